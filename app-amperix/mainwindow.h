@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ps_data.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTcpSocket>
+
+namespace Ui {
+class MainWindow;
+}
+
+class ps_thread;
+class ErrorCodes;
+class SetIpDialog;
+class ConfigurationDialog;
+class FirmwareUpdateDialog;
+class FaultDialog;
+class SignalGenerator;
+class AboutDialog;
+class ChangeLog;
+class RealTimePlot;
+class EPICSDialog;
+class ConsoleDialog;
+class Updates;
+
+// Amperix's main window. It owns the supply worker and every child window
+// for the whole run; the windows reach the supply only through the worker.
+//
+// The sources are split by concern:
+//   mainwindow.cpp            construction, actions, child windows, shutdown
+//   mainwindow_connection.cpp connecting, socket state, command errors
+//   mainwindow_display.cpp    live readings, status, model and limits
+//   mainwindow_controls.cpp   set-points, output buttons, mode selectors
+//   mainwindow_firmware.cpp   firmware compatibility check at connect
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The supply worker, for the tool windows that take it from their parent.
+    ps_thread* getThread() const { return thread; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private slots:
+    void openSetIpDialog();
+    void connect_button_clicked();
+    void openConfigurationDialog();
+    void closeConfigurationDialog();
+    void openSignalGeneratorDialog();
+    void openFirmwareUpgradeDialog();
+    void openEPICSDialog();
+    void on_on_button_clicked();
+    void on_off_button_clicked();
+    void on_reset_button_clicked();
+    void on_fault_pushButton_clicked();
+    void on_set_current_button_clicked();
+    void on_ramp_current_button_clicked();
+    void on_set_voltage_button_clicked();
+    void on_ramp_voltage_button_clicked();
+    void on_current_spin_valueChanged(double value);
+    void on_voltage_spin_valueChanged(double value);
+    void enableMainWindow(bool enable);
+    void update_loop_mode(ps_data data);
+    void update_upmode(ps_data data);
+    void update_model(ps_data data);
+    void update_id(ps_data data);
+    void update_temperature(ps_data data);
+    void update_leakage_current(ps_data data);
+    void update_window(ps_data data);
+    void update_trigger_mode(ps_data data);
+    void update_limits(ps_data data);
+    void update_float_mode(ps_data data);
+    void slotStateChanged(QTcpSocket::SocketState state);
+    void replyError(QString command, int error);
+    void on_comboBox_TriggerMode_currentIndexChanged(int index);
+    void setPolarity(double value);
+    void updateDirectPolarity();
+    void on_pushButtonWaveformGenerator_clicked();
+    void startThread();
+    void stopThread();
+    void checkFirmware();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionWebsite_Updates_triggered();
+    void on_actionAutomatic_Updates_Enabled_changed();
+    void on_actionAutomatic_Updates_Enabled_triggered();
+    void on_actionConsole_triggered();
+    void on_comboBoxFloatMode_currentIndexChanged(int index);
+    void on_comboBox_Loop_currentIndexChanged(int index);
+    void on_comboBox_Upmode_currentIndexChanged(int index);
+
+private:
+    void initVariables();
+    void createActions();
+
+    QString ip;
+    QString port;
+    QString data_refresh;
+    QString socket_wait;
+    ps_thread* thread = nullptr;
+    ErrorCodes* errorCodes = nullptr;
+    Ui::MainWindow* ui = nullptr;
+    SetIpDialog* setIpDialog = nullptr;
+    ConfigurationDialog* configurationDialog = nullptr;
+    FirmwareUpdateDialog* firmwareUpdateDialog = nullptr;
+    FaultDialog* faultDialog = nullptr;
+    SignalGenerator* signalGenerator = nullptr;
+    AboutDialog* aboutDialog = nullptr;
+    ChangeLog* changeLog = nullptr;
+    RealTimePlot* realTimePlot = nullptr;
+    EPICSDialog* epicsDialog = nullptr;
+    ConsoleDialog* consoleDialog = nullptr;
+    int socketState = 0;
+    bool firmwareChecked = false;
+    bool firmwareChecked2 = false;
+    Updates* updates = nullptr;
+};
