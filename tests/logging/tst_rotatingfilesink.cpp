@@ -233,6 +233,9 @@ void RotatingFileSinkTest::twoInstancesKeepEachOthersLines_data()
                                           << "0 1 2|10 3";
     QTest::newRow("each writes in turn") << "A0 B10 A1 B11 A2 B12"
                                          << "0 10 1|11 2 12";
+    // "+": a line half as long again; the file the name stands for is full before its third line.
+    QTest::newRow("second fills the file it rotated to") << "A0 A1 A2 B10 B11+ A3"
+                                                         << "0 1 2|10 11|3";
 }
 
 void RotatingFileSinkTest::twoInstancesKeepEachOthersLines()
@@ -244,7 +247,8 @@ void RotatingFileSinkTest::twoInstancesKeepEachOthersLines()
         if (!logger)
             logger = std::make_unique<spdlog::logger>(
                 "T", std::make_shared<RotatingFileSink>(base, 3 * lineSize, logRotatedFiles));
-        logger->info("{}", numberedText(write.mid(1).toInt()));
+        logger->info("{}{}", numberedText(write.mid(1).remove('+').toInt()),
+                     write.endsWith('+') ? "+" + std::string(lineSize / 2 - 1, 'x') : "");
         logger->flush();
     }
     QStringList files;
