@@ -724,14 +724,18 @@ void SetupCalibrationTest::readCurrentAndMatch()
 
 void SetupCalibrationTest::headModel_data()
 {
+    QTest::addColumn<QString>("holds"); // the box's model as read
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("VANTO-600, no serial") << 5 << "" << QStringList{"260:5 ", "258"} << 0;
-    QTest::newRow("VANTO-300 A1234") << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
-    QTest::newRow("no model selected") << -1 << "A1234" << QStringList{} << 1;
-    QTest::newRow("serial with blank") << 2 << "A 1" << QStringList{} << 1;
+    QTest::newRow("VANTO-600, no serial") << "-" << 5 << "" << QStringList{"260:5 ", "258"} << 0;
+    QTest::newRow("VANTO-300 A1234") << "-" << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
+    QTest::newRow("no model selected") << "-" << -1 << "A1234" << QStringList{} << 1;
+    QTest::newRow("serial with blank") << "-" << 2 << "A 1" << QStringList{} << 1;
+    // A model the form cannot show whole: choosing the entry it shows sends it.
+    QTest::newRow("held model chosen again")
+        << "3 A1234 B" << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
 }
 
 void SetupCalibrationTest::headModel()
@@ -741,7 +745,15 @@ void SetupCalibrationTest::headModel()
     QFETCH(QStringList, queued);
     QFETCH(int, warnings);
     ReadyRig rig;
-    rig.w<QComboBox>("comboBox_dcct_model")->setCurrentIndex(index);
+    Dcct_data d = SetupRig::unlockedRecord();
+    QFETCH(QString, holds);
+    d.dcct_model = holds;
+    rig.show(d);
+    rig.prompts.clear();
+    auto* model = rig.w<QComboBox>("comboBox_dcct_model");
+    model->setCurrentIndex(index);
+    if (index >= 0)
+        emit model->activated(index); // as the user chooses it
     rig.w<QLineEdit>("lineEdit_dcct_model_sn")->setText(serial);
     rig.click("pushButton_apply_dcct_model");
     QCOMPARE(rig.take(), queued);
