@@ -103,13 +103,17 @@ void SetupGeneralTest::saveName_data()
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<QString>("left");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("name") << "BOX-7" << QStringList{"72:BOX-7", "73"} << "" << 0;
-    QTest::newRow("blanks kept") << " a b " << QStringList{"72: a b ", "73"} << "" << 0;
-    QTest::newRow("empty reads back") << "" << QStringList{"73"} << "" << 0;
+    QTest::addColumn<int>("earlier"); // the box's answer to an earlier name (2 "NAK"), 0 for none
+    QTest::newRow("name") << "BOX-7" << QStringList{"72:BOX-7", "73"} << "" << 0 << 0;
+    QTest::newRow("blanks kept") << " a b " << QStringList{"72: a b ", "73"} << "" << 0 << 0;
+    QTest::newRow("empty reads back") << "" << QStringList{"73"} << "" << 0 << 0;
     QTest::newRow("accent refused") << QStringLiteral("M\u00fcller") << QStringList{}
-                                    << QStringLiteral("M\u00fcller") << 1;
-    QTest::newRow("line break refused") << "A\rstatus:?" << QStringList{} << "A\rstatus:?" << 1;
-    QTest::newRow("sent whole") << QString(40, 'x') << QStringList{"72:" + QString(40, 'x'), "73"} << "" << 0;
+                                    << QStringLiteral("M\u00fcller") << 1 << 0;
+    QTest::newRow("line break refused") << "A\rstatus:?" << QStringList{} << "A\rstatus:?" << 1 << 0;
+    QTest::newRow("sent whole") << QString(40, 'x') << QStringList{"72:" + QString(40, 'x'), "73"} << "" << 0
+                                << 0;
+    // A report before the new name went out holds no answer to it.
+    QTest::newRow("earlier name refused") << "BOX-8" << QStringList{"72:BOX-8", "73"} << "" << 0 << 2;
 }
 
 void SetupGeneralTest::saveName()
@@ -118,11 +122,19 @@ void SetupGeneralTest::saveName()
     QFETCH(QStringList, queued);
     QFETCH(QString, left);
     QFETCH(int, warnings);
+    QFETCH(int, earlier);
     ReadyRig rig;
+    if (earlier)
+        rig.thread.data.set_results.insert(72, earlier);
     rig.w<QLineEdit>("lineEdit_sentrel_name")->setText(typed);
     rig.click("pushButton_save_name");
     QCOMPARE(rig.take(), queued);
     QCOMPARE(rig.w<QLineEdit>("lineEdit_sentrel_name")->text(), left);
+    if (earlier) {
+        Dcct_data d = SetupRig::unlockedRecord();
+        d.set_results = rig.thread.data_snapshot().set_results;
+        rig.show(d);
+    }
     QCOMPARE(rig.prompts.size(), warnings);
 }
 
@@ -724,14 +736,18 @@ void SetupCalibrationTest::readCurrentAndMatch()
 
 void SetupCalibrationTest::headModel_data()
 {
+    QTest::addColumn<QString>("holds"); // the box's model as read
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("VANTO-600, no serial") << 5 << "" << QStringList{"260:5 ", "258"} << 0;
-    QTest::newRow("VANTO-300 A1234") << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
-    QTest::newRow("no model selected") << -1 << "A1234" << QStringList{} << 1;
-    QTest::newRow("serial with blank") << 2 << "A 1" << QStringList{} << 1;
+    QTest::newRow("VANTO-600, no serial") << "-" << 5 << "" << QStringList{"260:5 ", "258"} << 0;
+    QTest::newRow("VANTO-300 A1234") << "-" << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
+    QTest::newRow("no model selected") << "-" << -1 << "A1234" << QStringList{} << 1;
+    QTest::newRow("serial with blank") << "-" << 2 << "A 1" << QStringList{} << 1;
+    // A model the form cannot show whole: choosing the entry it shows sends it.
+    QTest::newRow("held model chosen again")
+        << "3 A1234 B" << 3 << "A1234" << QStringList{"260:3 A1234", "258"} << 0;
 }
 
 void SetupCalibrationTest::headModel()
@@ -741,7 +757,15 @@ void SetupCalibrationTest::headModel()
     QFETCH(QStringList, queued);
     QFETCH(int, warnings);
     ReadyRig rig;
-    rig.w<QComboBox>("comboBox_dcct_model")->setCurrentIndex(index);
+    Dcct_data d = SetupRig::unlockedRecord();
+    QFETCH(QString, holds);
+    d.dcct_model = holds;
+    rig.show(d);
+    rig.prompts.clear();
+    auto* model = rig.w<QComboBox>("comboBox_dcct_model");
+    model->setCurrentIndex(index);
+    if (index >= 0)
+        emit model->activated(index); // as the user chooses it
     rig.w<QLineEdit>("lineEdit_dcct_model_sn")->setText(serial);
     rig.click("pushButton_apply_dcct_model");
     QCOMPARE(rig.take(), queued);

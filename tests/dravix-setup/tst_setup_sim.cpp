@@ -209,6 +209,11 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply_data()
         << QStringList{"doubleSpinBox_alaMax=not read", "doubleSpinBox_alaMin=-500.000",
                        "doubleSpinBox_gain_pos=1000.000000"}
         << "" << alarm << kept << "";
+    // The limit read at the start (200) is not the one checked against the lower.
+    QTest::newRow("upper limit late, lower above the old upper")
+        << QStringList{"set alarm_ulim 500", "set alarm_llim 300", "late alarm:ulim:? 1300"}
+        << QStringList{"doubleSpinBox_alaMax=not read", "doubleSpinBox_alaMin=300.000"} << "" << alarm
+        << QStringList{"alarm_ulim=500", "alarm_llim=300", "alarm=1"} << "";
     QTest::newRow("frequency late") << limits + QStringList{"late freq:? 1300"}
                                     << QStringList{"spinBox_freq=not read", "doubleSpinBox_alaMax=500.000",
                                                    "doubleSpinBox_alaMin=-500.000"}

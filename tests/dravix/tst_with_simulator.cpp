@@ -181,6 +181,7 @@ private slots:
         // Late by the wait (1 s) and 0.3 s.
         row("frequency late at the start", "late freq:? 1300", "STOP ACQ", "");
         row("printing acknowledged late", "late print:on 1300", "STOP ACQ", "");
+        row("start acknowledged late", "late acq:on 1300", "STOP ACQ", "");
         row("status late after connecting", "late status:? 1300 4", "STOP ACQ", "");
     }
     void startIsPlottedOrReported()
