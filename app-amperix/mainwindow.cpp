@@ -160,6 +160,8 @@ void MainWindow::createActions()
     connect(thread, &ps_thread::leakage_current_read, this, &MainWindow::update_leakage_current);
     connect(thread, &ps_thread::limits_read, this, &MainWindow::update_limits);
     connect(thread, &ps_thread::commandUnanswered, this, &MainWindow::noteUnanswered);
+    connect(thread, &ps_thread::commandNotSent, this, &MainWindow::noteNotSent);
+    connect(thread, &ps_thread::actionStopped, this, &MainWindow::reportActionStop);
     connect(thread, &ps_thread::replyErrorSignal, this, &MainWindow::replyError);
     connect(thread, &ps_thread::commandAnsweredAgain, this, &MainWindow::logAnsweredAgain);
     connect(thread, &ps_thread::supplyAnswering, this, &MainWindow::showSupplyAnswering);

@@ -102,6 +102,9 @@ private slots:
     void showSupplyAnswering(bool answering);
     void logAnsweredAgain(QString command);
     void noteUnanswered(QString command);
+    void noteNotSent(QString command);
+    // A user action stopped at a step that did not go through.
+    void reportActionStop(QString command, int result, QStringList notSent);
 
 private:
     void initVariables();
@@ -121,6 +124,8 @@ private:
     void endRepeatedFailures();
 
     static constexpr int statusMessageMs = 2000;
+    // An action stopped halfway leaves the supply half changed: said longer.
+    static constexpr int actionMessageMs = 10000;
 
     // The port text handed to the firmware-update dialog with the address.
     // The dialog only logs it: the upload always goes to the supply's own
@@ -164,4 +169,6 @@ private:
     RepeatedFailures repeatedFailures;
     // Commands announced unanswered whose replyError has not come yet.
     QSet<QString> unansweredCommands;
+    // Commands announced not sent whose replyError has not come yet.
+    QSet<QString> notSentCommands;
 };

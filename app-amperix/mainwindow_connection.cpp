@@ -205,17 +205,44 @@ void MainWindow::slotStateChanged(QTcpSocket::SocketState state)
     }
 }
 
+namespace
+{
+
+QString withoutLineEnd(QString command)
+{
+    while (command.endsWith(QLatin1Char('\r')) || command.endsWith(QLatin1Char('\n')))
+        command.chop(1);
+    return command;
+}
+
+// A command as a message names it: a waveform's point list or a file text
+// would not fit any window.
+QString shownCommand(const QString& command)
+{
+    constexpr int longest = 48;
+    QString shown = withoutLineEnd(command);
+    if (shown.size() > longest)
+        shown = shown.left(longest) + QStringLiteral("...");
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shown;
+}
+
+} // namespace
+
 void MainWindow::replyError(QString command, int error)
 {
     // Commands are reported as they went out, with their line end.
-    while (command.endsWith(QLatin1Char('\r')) || command.endsWith(QLatin1Char('\n')))
-        command.chop(1);
+    command = withoutLineEnd(command);
     mainWindowLogger->trace("replyError called, command = {}, error = {}", command, error);
     // The supply's code table has no entry for silence; a command whose
-    // answer is not known says so, whatever its result number.
-    const bool noReply = unansweredCommands.remove(command) > 0 || error == -2;
-    const QString message = noReply ? QStringLiteral("No reply from the supply") : errorCodes->message(error);
-    const QString line = QStringLiteral("Command ") + command + QStringLiteral(", ") + message;
+    // answer is not known says so, whatever its result number, and one that
+    // never went out says that.
+    const bool notSent = notSentCommands.remove(command) > 0;
+    const bool noReply = !notSent && (unansweredCommands.remove(command) > 0 || error == -2);
+    const QString message = notSent   ? QStringLiteral("Not sent to the supply")
+                            : noReply ? QStringLiteral("No reply from the supply")
+                                      : errorCodes->message(error);
+    const QString line = QStringLiteral("Command ") + shownCommand(command) + QStringLiteral(", ") + message;
     // A failure that comes back on every poll is written once; its count
     // follows when it ends.
     QStringList ended;
@@ -232,9 +259,27 @@ void MainWindow::replyError(QString command, int error)
 void MainWindow::noteUnanswered(QString command)
 {
     // Its replyError follows, through the same queue.
-    while (command.endsWith(QLatin1Char('\r')) || command.endsWith(QLatin1Char('\n')))
-        command.chop(1);
-    unansweredCommands.insert(command);
+    unansweredCommands.insert(withoutLineEnd(command));
+}
+
+void MainWindow::noteNotSent(QString command)
+{
+    notSentCommands.insert(withoutLineEnd(command));
+}
+
+void MainWindow::reportActionStop(QString command, int result, QStringList notSent)
+{
+    mainWindowLogger->trace("reportActionStop called, command = {}, result = {}", withoutLineEnd(command), result);
+    const QString why = result == ps_data::not_sent     ? QStringLiteral("Not sent to the supply")
+                        : result == ps_data::unanswered ? QStringLiteral("No reply from the supply")
+                                                        : errorCodes->message(result);
+    QStringList skipped;
+    for (const QString& step : qAsConst(notSent))
+        skipped << shownCommand(step);
+    const QString line = QStringLiteral("Command ") + shownCommand(command) + QStringLiteral(", ") + why +
+                         QStringLiteral(": not sent after it: ") + skipped.join(QStringLiteral(", "));
+    mainWindowLogger->error("{}", line);
+    statusBar()->showMessage(line, actionMessageMs);
 }
 
 void MainWindow::logAnsweredAgain(QString command)

@@ -86,17 +86,17 @@ void MainWindow::setPolarity(double value)
 void MainWindow::on_comboBox_TriggerMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBox_TriggerMode_currentIndexChanged called, index = {}", index);
-    thread->set_task(ps_thread::TaskWriteTriggerMode, index != 0 ? QStringLiteral("1") : QStringLiteral("0"));
-    thread->set_task(ps_thread::TaskSave);
-    thread->set_task(ps_thread::TaskReadTriggerMode);
+    thread->post_action(
+        {ps_thread::step(ps_thread::TaskWriteTriggerMode, index != 0 ? QStringLiteral("1") : QStringLiteral("0")),
+         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadTriggerMode)});
 }
 
 void MainWindow::on_comboBoxFloatMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBoxFloatMode_currentIndexChanged called, index = {}", index);
-    thread->set_task(ps_thread::TaskWriteFloatMode, index != 0 ? QStringLiteral("F") : QStringLiteral("N"));
-    thread->set_task(ps_thread::TaskSave);
-    thread->set_task(ps_thread::TaskReadFloatMode);
+    thread->post_action(
+        {ps_thread::step(ps_thread::TaskWriteFloatMode, index != 0 ? QStringLiteral("F") : QStringLiteral("N")),
+         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadFloatMode)});
 }
 
 void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
@@ -109,40 +109,43 @@ void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
         mainWindowLogger->debug("Index is not set for loop mode V or I");
         return;
     }
+    // The save goes only once the mode change went through.
+    QList<ps_task> steps;
     if (index == 0) {
         mainWindowLogger->debug("Set LOOP_I_INDEX");
-        thread->set_task(ps_thread::TaskLoopCurrent);
+        steps << ps_thread::step(ps_thread::TaskLoopCurrent);
     } else if (index == 1) {
         mainWindowLogger->debug("Set LOOP_V_INDEX");
-        thread->set_task(ps_thread::TaskLoopVoltage);
+        steps << ps_thread::step(ps_thread::TaskLoopVoltage);
     } else {
         mainWindowLogger->error("Invalid index for loop mode");
     }
-    thread->set_task(ps_thread::TaskSave);
-    thread->set_task(ps_thread::TaskReadLoopMode);
+    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskReadLoopMode));
 }
 
 void MainWindow::on_comboBox_Upmode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("upmode_changed called, index = {}", index);
+    // The cell write, the mode and the save are one action: a step whose
+    // answer is not known stops the rest.
+    QList<ps_task> steps;
     switch (index) {
     case SupplyView::UpdateNormal:
         mainWindowLogger->debug("Set UPMODE_NORMAL_INDEX");
-        thread->set_task(ps_thread::TaskUpdateNormal);
+        steps << ps_thread::step(ps_thread::TaskUpdateNormal);
         break;
     case SupplyView::UpdateAnalog:
         mainWindowLogger->debug("Set UPMODE_AIN_INDEX");
-        thread->set_task(ps_thread::TaskUpdateAnalog);
+        steps << ps_thread::step(ps_thread::TaskUpdateAnalog);
         break;
     case SupplyView::UpdateWaveform:
         mainWindowLogger->debug("Set UPMOD_WAVEFORM_INDEX");
-        thread->set_task(ps_thread::TaskUpdateWaveform);
+        steps << ps_thread::step(ps_thread::TaskUpdateWaveform);
         break;
     default:
         break;
     }
-    thread->set_task(ps_thread::TaskSave);
-    thread->set_task(ps_thread::TaskReadUpdateMode);
+    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskReadUpdateMode));
 }
 
 // The display side: a selector set from a report posts nothing, its signals

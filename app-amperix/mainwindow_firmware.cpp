@@ -15,14 +15,17 @@ void MainWindow::checkFirmware()
     mainWindowLogger->trace("checkFirmware called");
     if (firmwareChecked && firmwareChecked2)
         return;
+    ps_data live;
+    thread->get_ps_data(live);
+    // The check is of this supply's version: until its version query is
+    // answered on this connection there is nothing to check yet.
+    if (!live.version_read)
+        return;
     mainWindowLogger->debug("Checking firmware");
     // Set before anything else: the questions below run event loops in which
     // more status reports arrive, and a restart by this check is not checked again.
     firmwareChecked = true;
     firmwareChecked2 = true;
-
-    ps_data live;
-    thread->get_ps_data(live);
     mainWindowLogger->info("Detected firmware: ID = {}, fw_version = {}, model_complete = {}, model = {}, "
                            "model_type = {}, capabilities = {}",
                            live.id, live.version, live.model_text, live.family, live.polarity_kind,

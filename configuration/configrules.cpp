@@ -32,6 +32,8 @@ WriteBackResults writeBackResults(const QList<CellWrite>& sent, const ps_data& a
         const int result = after.memory_write_result.value(write.cell, ps_data::not_written);
         if (result > 0 || result == ps_data::other_reply)
             results.refused.append(write);
+        else if (result == ps_data::not_sent)
+            results.notSent.append(write);
         else if (result != 0)
             results.unanswered.append(write);
     }

@@ -31,6 +31,7 @@ QList<CellWrite> writeBackPlan(const QStringList& fields, const QStringList& val
 struct WriteBackResults {
     QList<CellWrite> refused;
     QList<CellWrite> unanswered;
+    QList<CellWrite> notSent; // held back after a write whose answer is not known
 };
 WriteBackResults writeBackResults(const QList<CellWrite>& sent, const ps_data& after);
 

@@ -333,6 +333,10 @@ void ConfigurationDialog::reportWriteBack()
         if (QTableWidgetItem* item = ps_mem_table ? ps_mem_table->item(write.cell, 1) : nullptr)
             item->setToolTip(tr("No reply from the supply"));
     }
+    for (const CellWrite& write : results.notSent) {
+        if (QTableWidgetItem* item = ps_mem_table ? ps_mem_table->item(write.cell, 1) : nullptr)
+            item->setToolTip(tr("Not sent to the supply"));
+    }
     const auto cells = [](const QList<CellWrite>& writes) {
         QStringList numbers;
         for (const CellWrite& write : writes)
@@ -350,6 +354,13 @@ void ConfigurationDialog::reportWriteBack()
                      .arg(results.unanswered.size())
                      .arg(write_back_sent.size())
                      .arg(cells(results.unanswered));
+    if (!results.notSent.isEmpty())
+        parts << tr("Not sent, as a write before them did not go through: %1 of %2 cells: %3")
+                     .arg(results.notSent.size())
+                     .arg(write_back_sent.size())
+                     .arg(cells(results.notSent));
+    if (!results.unanswered.isEmpty() || !results.notSent.isEmpty())
+        parts << tr("The supply was not told to save its memory.");
     if (parts.isEmpty())
         return;
     for (const QString& part : qAsConst(parts))
@@ -520,22 +531,23 @@ bool ConfigurationDialog::refuseNotNumber(const QList<CellWrite>& writes, const 
     return false;
 }
 
-void ConfigurationDialog::postWrites(const QList<CellWrite>& writes)
+void ConfigurationDialog::postSave(const QList<CellWrite>& writes, const QList<int>& reads)
 {
     if (!thread)
         return;
+    // One action: the cell writes, the save into the supply's memory and
+    // the read-backs. A write without a known answer stops the writes after
+    // it and the save; the read-backs still go.
+    QList<ps_task> steps;
     for (const CellWrite& write : writes)
-        thread->set_task(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
+        steps << ps_thread::step(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
+    steps << ps_thread::step(ps_thread::TaskSave);
+    for (int cell : reads)
+        steps << ps_thread::step(ps_thread::TaskReadMemory, QString::number(cell));
     write_batches.append({false, int(writes.size())});
-}
-
-void ConfigurationDialog::postReads(const QList<int>& cells)
-{
-    if (!thread)
-        return;
-    for (int cell : cells)
-        thread->set_task(ps_thread::TaskReadMemory, QString::number(cell));
-    read_batches.append({false, int(cells.size())});
+    if (!reads.isEmpty())
+        read_batches.append({false, int(reads.size())});
+    thread->post_action(steps);
 }
 
 void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
@@ -564,9 +576,9 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
         return;
 
     write_count = 0;
+    QList<ps_task> steps;
     for (const CellWrite& write : plan) {
-        if (thread)
-            thread->set_task(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
+        steps << ps_thread::step(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
         configurationDialogLogger->debug("Privileges level {}", privileges_level);
     }
     write_batches.append({true, int(plan.size())});
@@ -575,8 +587,7 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
     ui->progressBar->setMaximum(plan.size());
     ui->progressBar->show();
     setBusy(true);
-    if (thread) {
-        thread->set_task(ps_thread::TaskSave);
-        thread->set_task(ps_thread::TaskSync);
-    }
+    // A write without a known answer stops the writes after it and the save.
+    if (thread)
+        thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskSync));
 }

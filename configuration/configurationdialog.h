@@ -143,9 +143,9 @@ private:
     // what the supply holds).
     bool refuseUnsafe(const QList<ConfigRules::CellWrite>& writes, const QString& title);
     bool refuseNotNumber(const QList<ConfigRules::CellWrite>& writes, const QString& title);
-    // Posts task 17 for each write, as a batch whose replies are not counted.
-    void postWrites(const QList<ConfigRules::CellWrite>& writes);
-    void postReads(const QList<int>& cells);
+    // Posts a page's Save as one action: task 17 for each write (a batch
+    // whose replies are not counted), the save, then the read-backs.
+    void postSave(const QList<ConfigRules::CellWrite>& writes, const QList<int>& reads);
     // Says which writes of the last Save to PS Memory the supply refused and
     // which it did not answer, and shows the refused rows as the supply kept them.
     void reportWriteBack();

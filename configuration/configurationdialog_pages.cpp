@@ -237,10 +237,7 @@ void ConfigurationDialog::on_save_ID_button_clicked()
     const QList<CellWrite> writes = keepUnwritable({{30, ui->id_lineEdit->text()}}, copyData(), tr("Save"));
     if (writes.isEmpty() || refuseUnsafe(writes, tr("Save")))
         return;
-    postWrites(writes);
-    if (thread)
-        thread->set_task(ps_thread::TaskSave);
-    postReads({30});
+    postSave(writes, {30});
 }
 
 // ---- interlocks and limits page ----
@@ -379,10 +376,6 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
     if (writes.isEmpty())
         return;
 
-    postWrites(writes);
-    if (thread)
-        thread->set_task(ps_thread::TaskSave);
-
     QList<int> reads = {93, 95, 92, 94};
     if (four)
         reads << 97 << 99 << 96 << 98;
@@ -392,7 +385,7 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
     reads << 80 << 81 << 82 << 83 << 84 << 86 << 87 << 88;
     if (hasQuench(data.family))
         reads << 100 << 101 << 102 << 103;
-    postReads(reads);
+    postSave(writes, reads);
 }
 
 // ---- PID page ----
@@ -444,16 +437,13 @@ bool ConfigurationDialog::savePidPage()
         return false;
     if (writes.isEmpty())
         return true;
-    postWrites(writes);
-    if (thread)
-        thread->set_task(ps_thread::TaskSave);
     QList<int> reads;
     for (int cell = 40; cell <= 49; ++cell)
         reads << cell;
     for (int cell = 60; cell <= 69; ++cell)
         reads << cell;
     reads << 50 << 70;
-    postReads(reads);
+    postSave(writes, reads);
     return true;
 }
 

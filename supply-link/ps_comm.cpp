@@ -173,21 +173,94 @@ PS_Comm::Exchange PS_Comm::exchange(const QString& command, const QString& echo,
             break;
     }
 
-    // The reply, or the rest of it, may still come.
-    if (!collector.complete())
-        owe(echo);
-    // A reply cut at the cap is incomplete; taking it would pass a cut value
-    // (or file text) off as the supply's answer.
-    if (collector.overlong())
+    switch (collector.state()) {
+    case SupplyReplyCollector::State::Whole:
+        reply = collector.text();
+        return Exchange::Replied;
+    case SupplyReplyCollector::State::Several:
+        // Both lines came, so nothing of them is still owed; but one was no
+        // reply to anything this link knows of.
+        owe(QString());
+        return Exchange::Several;
+    case SupplyReplyCollector::State::Waiting:
+    case SupplyReplyCollector::State::Cut:
+    case SupplyReplyCollector::State::Overlong:
+        break;
+    }
+    // The reply, or the rest of it, may still come; what came of it is no
+    // answer (a cut value, or file text, is not the supply's).
+    owe(echo);
+    if (collector.state() == SupplyReplyCollector::State::Overlong)
         return Exchange::Overlong;
-    reply = collector.text();
-    return collector.isEmpty() ? Exchange::Silent : Exchange::Replied;
+    if (collector.state() == SupplyReplyCollector::State::Cut || !collector.isEmpty())
+        return Exchange::Cut;
+    return Exchange::Silent;
 }
 
-void PS_Comm::reportUnanswered(const QString& reported, int code)
+void PS_Comm::beginAction()
 {
+    in_action = true;
+    action_failure = QString();
+    action_failure_result = 0;
+}
+
+void PS_Comm::endAction()
+{
+    in_action = false;
+    action_failure = QString();
+}
+
+void PS_Comm::endActionUnlessAccepted()
+{
+    if (!actionEnded() && last_set_result != 0)
+        noteSetFailure(last_set_command, last_set_result);
+}
+
+void PS_Comm::noteSetFailure(const QString& reported, int result)
+{
+    if (!in_action || actionEnded())
+        return;
+    action_failure = reported;
+    action_failure_result = result;
+    action_failure_outcome = last_outcome;
+}
+
+int PS_Comm::unanswered(Exchange outcome, const QString& command, bool isQuery)
+{
+    switch (outcome) {
+    case Exchange::NotSent:
+    case Exchange::Stopped:
+        // A stop asked for is no fault of the supply: not reported.
+        last_outcome = Outcome::Stopped;
+        return isQuery ? -2 : -1;
+    case Exchange::OutOfStep:
+    case Exchange::Closed: {
+        last_outcome = Outcome::NotSent;
+        const QString reported = reportedCommand(command + CR);
+        emit commandNotSent(reported);
+        emit commandReplyError(reported, isQuery ? -2 : -1);
+        return isQuery ? -2 : -1;
+    }
+    case Exchange::Silent:
+    case Exchange::Cut: {
+        last_outcome = Outcome::NoReply;
+        const QString reported = reportedCommand(command + CR);
+        emit commandUnanswered(reported);
+        emit commandReplyError(reported, isQuery ? -2 : -1);
+        return isQuery ? -2 : -1;
+    }
+    case Exchange::Several:
+    case Exchange::Overlong:
+    case Exchange::Replied:
+        break;
+    }
+    last_outcome = Outcome::NoReply;
+    // Text came, but none of it is an answer: a query reports it as a
+    // reply it could not take.
+    const QString reported = reportedCommand(isQuery ? command : command + CR);
     emit commandUnanswered(reported);
-    emit commandReplyError(reported, code);
+    emit commandReplyError(reported, -1);
+    return -1;
 }
 
 int PS_Comm::writeCommand(QString command, int timeout)
@@ -197,32 +270,32 @@ int PS_Comm::writeCommand(QString command, int timeout)
     timeout = qMax(timeout, 0);
     last_timeout = timeout;
     command = cleanCommand(command);
+    last_set_command = reportedCommand(command + CR);
+
+    if (actionEnded()) {
+        // A step after one that did not go through: the action stops here.
+        last_outcome = Outcome::NotSent;
+        last_set_result = -1;
+        emit commandHeldBack(reportedCommand(command + CR));
+        return -1;
+    }
 
     QString reply;
     // A set command's reply carries no echo.
     const Exchange outcome = exchange(command, QString(), timeout, reply);
-    switch (outcome) {
-    case Exchange::NotSent:
-    case Exchange::Stopped:
-        last_outcome = Outcome::Stopped;
-        return -1;
-    case Exchange::OutOfStep:
-    case Exchange::Closed:
-    case Exchange::Silent:
-    case Exchange::Overlong:
-        last_outcome = unansweredOutcome(outcome);
-        reportUnanswered(reportedCommand(command + CR), -1);
-        return -1;
-    case Exchange::Replied:
-        break;
+    if (outcome != Exchange::Replied) {
+        last_set_result = unanswered(outcome, command, false);
+        if (last_outcome != Outcome::Stopped)
+            noteSetFailure(last_set_command, last_set_result);
+        return last_set_result;
     }
     last_outcome = Outcome::Answered;
-    const int code = setReplyResult(reply);
-    if (code != 0)
-        emit commandReplyError(reportedCommand(command + CR), code);
+    last_set_result = setReplyResult(reply);
+    if (last_set_result != 0)
+        emit commandReplyError(reportedCommand(command + CR), last_set_result);
     else
         emit commandAnswered(reportedCommand(command));
-    return code;
+    return last_set_result;
 }
 
 int PS_Comm::readCommand(QString command, QString& value, int timeout)
@@ -247,24 +320,8 @@ int PS_Comm::query(QString command, QString& value, int timeout, ReplyKind kind)
     QString echo = command;
     echo.remove(QStringLiteral(":?"));
     const Exchange outcome = exchange(command, echo, timeout, reply);
-    switch (outcome) {
-    case Exchange::NotSent:
-    case Exchange::Stopped:
-        last_outcome = Outcome::Stopped;
-        return -2;
-    case Exchange::OutOfStep:
-    case Exchange::Closed:
-    case Exchange::Silent:
-        last_outcome = unansweredOutcome(outcome);
-        reportUnanswered(reportedCommand(command + CR), -2);
-        return -2;
-    case Exchange::Overlong:
-        last_outcome = Outcome::NoReply;
-        reportUnanswered(reportedCommand(command), -1);
-        return -1;
-    case Exchange::Replied:
-        break;
-    }
+    if (outcome != Exchange::Replied)
+        return unanswered(outcome, command, true);
 
     last_outcome = Outcome::Answered;
     const int code = queryReplyResult(command, reply, kind == ReplyKind::FileText, &value);

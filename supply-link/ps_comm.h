@@ -65,10 +65,32 @@ public:
     enum class Outcome {
         Answered, // a reply came (taken, refused, or some other text)
         NoReply,  // sent, and no whole reply came in time: what the supply did is not known
-        NotSent,  // not sent: the link is closed, or out of step and not brought back in step
+        NotSent,  // not sent: the link is closed, out of step and not brought back in step, or held back
         Stopped,  // a stop request ended it
     };
     Outcome lastOutcome() const { return last_outcome; }
+
+    // The steps of one action (one user request that sends several
+    // commands), between beginAction() and endAction(). A set command of
+    // the action whose answer is not known (not sent, or no whole reply)
+    // ends it: until endAction(), every further set command is held back
+    // (not sent, result -1, outcome NotSent) and announced by
+    // commandHeldBack only; queries still go. Outside an action nothing is
+    // held back.
+    void beginAction();
+    void endAction();
+    // Ends the current action when its last set command was not accepted
+    // (a refusal that the action cannot go on after).
+    void endActionUnlessAccepted();
+    bool actionEnded() const { return !action_failure.isNull(); }
+    // The set command that ended the current action, as commandReplyError
+    // names it (with its CR), and how.
+    QString actionFailure() const { return action_failure; }
+    int actionFailureResult() const { return action_failure_result; }
+    Outcome actionFailureOutcome() const { return action_failure_outcome; }
+    // The result of the last set command (0 accepted, n refused, -1 other or none).
+    int lastSetResult() const { return last_set_result; }
+
     // The read-only queries that bring the link back in step, in the order
     // they are tried; no echo of one begins another's.
     static const QStringList& resyncQueries();
@@ -143,40 +165,52 @@ signals:
     // An exchange that succeeded (result 0), with the command as it may be
     // reported and without its CR.
     void commandAnswered(QString command);
-    // An exchange whose answer is not known (no whole reply in time, or not
-    // sent), named as commandReplyError names it right after.
+    // An exchange that was sent and brought no whole reply in time, named as
+    // commandReplyError names it right after.
     void commandUnanswered(QString command);
+    // A command that was not sent (the link out of step, or closed), named
+    // as commandReplyError names it right after.
+    void commandNotSent(QString command);
+    // A set command held back because its action had ended (no
+    // commandReplyError follows), with its CR.
+    void commandHeldBack(QString command);
 
 private:
     enum class ReplyKind { Plain, FileText };
-    // Overlong: the reply outgrew max_reply_size before its CR (never an answer).
-    // Stopped: the abort check ended the waits before the reply was whole.
-    // OutOfStep: not sent, the link could not be brought back in step.
-    // Closed: not sent, the socket is not connected.
-    enum class Exchange { Replied, Silent, NotSent, Overlong, Stopped, OutOfStep, Closed };
+    // How an exchange ended. Silent: nothing came; Cut: no whole reply (no
+    // CR in time, or a NUL before it); Several: the reply's read held a
+    // second line; Overlong: the reply outgrew max_reply_size before its
+    // CR; Stopped: the abort check ended it; OutOfStep: not sent, the link
+    // could not be brought back in step; Closed: not sent, the socket is not
+    // connected; NotSent: not sent, a stop was asked before it.
+    enum class Exchange { Replied, Silent, Cut, Several, Overlong, Stopped, OutOfStep, Closed, NotSent };
 
     int query(QString command, QString& value, int timeout, ReplyKind kind);
     // Sends `command` and collects one reply; `echo` is a query's (null for a set command).
     Exchange exchange(const QString& command, const QString& echo, int timeout, QString& reply);
-    static Outcome unansweredOutcome(Exchange exchange)
-    {
-        return exchange == Exchange::OutOfStep || exchange == Exchange::Closed ? Outcome::NotSent
-                                                                               : Outcome::NoReply;
-    }
+    // The result of an exchange that brought no reply to classify, with its
+    // report: -1 for a set command; for a query -2 when no whole reply came,
+    // -1 when what came cannot be an answer.
+    int unanswered(Exchange exchange, const QString& command, bool isQuery);
     // Sends a read-only query and reads until its answer; false when it did
     // not come in time (or `stopped`).
     bool resynchronise(bool* stopped);
     // A command was sent and its reply may still come; `echo` is a query's
     // (null for a set command, whose reply no query's answer can be taken for).
     void owe(const QString& echo);
-    // Reports an exchange whose answer is not known.
-    void reportUnanswered(const QString& reported, int code);
     QByteArray frame(const QString& command) const;
+    void noteSetFailure(const QString& reported, int result);
 
     std::function<bool()> abort_check;
     int last_timeout = 0;
     Outcome last_outcome = Outcome::Answered;
+    int last_set_result = 0;
+    QString last_set_command; // as commandReplyError names it
     bool out_of_step = false;
     // Echoes of the queries whose replies may still come, and how many of each.
     QHash<QString, int> owed;
+    bool in_action = false;
+    QString action_failure;
+    int action_failure_result = 0;
+    Outcome action_failure_outcome = Outcome::Answered;
 };

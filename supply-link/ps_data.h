@@ -76,9 +76,12 @@ public:
     static constexpr int other_reply = -1; // a reply that is neither "AK" nor a refusal
     static constexpr int unanswered = -2;  // no reply in time, or not sent: what the supply did is not known
     static constexpr int not_written = -3; // no write of the cell on this connection
+    static constexpr int not_sent = -4;    // not sent: the link was out of step, or the action had stopped
     // Per cell, the result of its latest write on this connection. A write
     // the supply may have taken or not leaves the cell not read.
     QList<int> memory_write_result;
+    // "VER" was answered on this connection: the four fields below are this supply's.
+    bool version_read = false;
     QString version;       // "VER" value after its first ':'
     QString model_text;    // "VER" value before its first ':'
     QString family;        // "KORA-PS-1K5", "KORA-PS-M", "KORA-PS", "ORTX" or "UNDEFINED"

@@ -38,6 +38,17 @@ QString unframed(QString reply, bool fileText)
     return reply;
 }
 
+// Whether bytes of a line hold more than line feeds (the framing of a line
+// whose CR came earlier).
+bool holdsText(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (c != '\n')
+            return true;
+    }
+    return false;
+}
+
 QString familyOf(const QString& model)
 {
     // Longer names first, so "KORA-PS-M" is not taken for "KORA-PS".
@@ -62,19 +73,45 @@ QString polarityKindOf(const QString& family)
 
 bool SupplyReplyCollector::add(QByteArray chunk)
 {
-    const int nul = chunk.indexOf('\0');
-    if (nul >= 0)
-        chunk.truncate(nul);
-    chunk.truncate(qMax(cap - collected.size(), 0));
-    collected.append(chunk);
-    terminated = chunk.contains('\r');
-    return terminated || collected.size() >= cap;
+    if (current != State::Waiting)
+        return true;
+    const int nulAt = chunk.indexOf('\0');
+    if (nulAt >= 0)
+        chunk.truncate(nulAt);
+    const int cr = chunk.indexOf('\r');
+    if (cr < 0) {
+        if (nulAt >= 0 && holdsText(collected + chunk)) {
+            // The reply's own bytes stop at the NUL before its end came.
+            current = State::Cut;
+        } else if (collected.size() + chunk.size() >= cap) {
+            current = State::Overlong;
+        } else {
+            collected.append(chunk);
+            return false;
+        }
+        return true;
+    }
+    if (collected.size() + cr > cap) {
+        current = State::Overlong;
+        return true;
+    }
+    collected.append(chunk.left(cr + 1));
+    // What came behind the CR in the same read: line ends are the reply's
+    // framing, another whole line is a second reply.
+    const QByteArray rest = chunk.mid(cr + 1);
+    current = State::Whole;
+    for (const QByteArray& line : rest.split('\r').mid(0, rest.count('\r'))) {
+        if (holdsText(line)) {
+            current = State::Several;
+            break;
+        }
+    }
+    return true;
 }
 
 QString SupplyReplyCollector::text() const
 {
     QString reply = QString::fromLatin1(collected);
-    // Whatever follows the first CR belongs to no reply of ours.
     const int cr = reply.indexOf(CR);
     if (cr >= 0)
         reply.truncate(cr);
@@ -165,22 +202,28 @@ ResyncReader::ResyncReader(const QString& echo, int count, int cap) : echo(echo)
 
 bool ResyncReader::add(QByteArray chunk)
 {
+    // The bytes of a read from a NUL on are padding; a line still open at
+    // the NUL lost part of itself and can be no answer.
     const int nul = chunk.indexOf('\0');
-    if (nul >= 0)
+    const bool cut = nul >= 0;
+    if (cut)
         chunk.truncate(nul);
     int from = 0;
     while (!done()) {
         const int cr = chunk.indexOf('\r', from);
         const QByteArray piece = chunk.mid(from, cr < 0 ? -1 : cr - from);
         // Past the cap a line is no answer; only its end is still looked for.
-        if (!lineOverlong && line.size() + piece.size() > cap) {
-            lineOverlong = true;
+        if (!lineSpoilt && line.size() + piece.size() > cap) {
+            lineSpoilt = true;
             line.clear();
         }
-        if (!lineOverlong)
+        if (!lineSpoilt)
             line.append(piece);
-        if (cr < 0)
+        if (cr < 0) {
+            if (cut && holdsText(line))
+                lineSpoilt = true;
             break;
+        }
         takeLine();
         from = cr + 1;
     }
@@ -190,8 +233,8 @@ bool ResyncReader::add(QByteArray chunk)
 void ResyncReader::takeLine()
 {
     const QString text = unframed(QString::fromLatin1(line), false);
-    if (!lineOverlong && text.size() > echo.size() && text.startsWith(echo))
+    if (!lineSpoilt && text.size() > echo.size() && text.startsWith(echo))
         --remaining;
     line.clear();
-    lineOverlong = false;
+    lineSpoilt = false;
 }

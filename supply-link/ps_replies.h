@@ -10,28 +10,36 @@
 
 class ps_data;
 
-// Collects the bytes of one reply as the socket hands them over. A NUL ends
-// a chunk's useful part; nothing past `cap` bytes is kept.
+// Collects the bytes of one reply as the socket hands them over. A reply is
+// a whole line (up to its CR) that came alone: one cut by a NUL (the bytes of
+// a read from a NUL on are padding) or left without its CR, one longer than
+// `cap`, and a read holding a second CR-ended line (a stale line in front of
+// the answer, or one behind it) give no reply that could be taken.
 class SupplyReplyCollector
 {
 public:
     explicit SupplyReplyCollector(int cap) : cap(cap) {}
 
-    // Adds one chunk; true once the reply is complete (a CR came) or the cap is reached.
+    enum class State {
+        Waiting,  // no CR yet: the reply is not whole (when the waits run out, it is cut)
+        Whole,    // one line up to its CR, and nothing else but line ends
+        Cut,      // a NUL came before the CR
+        Several,  // the read that brought the CR also brought another whole line
+        Overlong, // `cap` bytes came before any CR
+    };
+
+    // Adds one chunk; true once nothing that comes later can change the outcome.
     bool add(QByteArray chunk);
 
     bool isEmpty() const { return collected.isEmpty(); }
-    // A CR came: the reply is whole.
-    bool complete() const { return terminated; }
-    // The cap was reached before any CR: the reply is cut and never an answer.
-    bool overlong() const { return !terminated && collected.size() >= cap; }
-    // The reply up to its first CR (bytes read as Latin-1).
+    State state() const { return current; }
+    // The reply up to its first CR (bytes read as Latin-1); an answer only when whole.
     QString text() const;
 
 private:
     int cap;
     QByteArray collected;
-    bool terminated = false;
+    State current = State::Waiting;
 };
 
 // Result of a set command's reply: 0 for "AK" (after its framing, the
@@ -40,10 +48,12 @@ private:
 int setReplyResult(QString reply);
 
 // Result of a query's reply: 0 when the reply starts with the command's echo
-// (the command without ":?"), and then `value` is what follows the echo and
-// its separator; n > 0 for "NAK:n"; -1 otherwise. Only the framing goes:
-// the leading line feeds and one '#', and in a plain reply every line end; a
-// '#' inside the value stays, and a file text (`fileText`) keeps its lines.
+// (the command without any ":?"), and then `value` is everything after the
+// echo and the one character that separates them (so a longer line that
+// merely starts with the echo is taken too); n > 0 for "NAK:n"; -1
+// otherwise. Only the framing goes: leading line feeds and one '#' in front,
+// and in a plain reply every CR and LF; a '#' inside the value stays, and a
+// file text (`fileText`) keeps its inner line feeds.
 int queryReplyResult(const QString& command, QString reply, bool fileText, QString* value);
 
 // The status register text read as a hexadecimal number: false, and `flags`
@@ -72,7 +82,8 @@ bool applyCurrentVoltageStatus(ps_data& record, const QString& text);
 bool applyLimits(ps_data& record, const QString& text);
 
 // Reads what comes in while the link is brought back in step: whole lines
-// (up to their CR, each chunk cut at its first NUL), each thrown away until
+// (up to their CR; the bytes of a chunk from a NUL on are padding, and a line
+// a NUL cut is no answer), each thrown away until
 // the awaited answer has come. A line is an answer when, after its framing,
 // it begins with `echo` and one separator; `count` of them are awaited (the
 // replies still owed to earlier queries that such a line could be come
@@ -94,5 +105,6 @@ private:
     int remaining;
     int cap;
     QByteArray line;
-    bool lineOverlong = false;
+    // The line can be no answer: it outgrew the cap, or a NUL cut it.
+    bool lineSpoilt = false;
 };

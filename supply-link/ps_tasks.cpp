@@ -46,7 +46,16 @@ void ps_thread::execute_task(ps_task task)
     // A set command's result as windows are told it: one whose answer is not
     // known is neither taken nor refused.
     auto setResult = [this](int result) {
-        return comm->lastOutcome() == PS_Comm::Outcome::Answered ? result : ps_data::unanswered;
+        switch (comm->lastOutcome()) {
+        case PS_Comm::Outcome::Answered:
+            return result;
+        case PS_Comm::Outcome::NotSent:
+            return ps_data::not_sent;
+        case PS_Comm::Outcome::NoReply:
+        case PS_Comm::Outcome::Stopped:
+            break;
+        }
+        return ps_data::unanswered;
     };
     auto setpoint = [this](const QString& text) {
         QMutexLocker locker(&mutex);
@@ -153,10 +162,11 @@ void ps_thread::execute_task(ps_task task)
         break;
     case TaskReadVersion: {
         QString text;
-        comm->readVersion(text);
+        const bool answered = comm->readVersion(text) == 0;
         {
             QMutexLocker locker(&mutex);
             applyVersionReply(ps_response, text);
+            ps_response.version_read = answered;
         }
         QString capabilities;
         if (comm->readMemory(QStringLiteral("130"), capabilities) == 0) {

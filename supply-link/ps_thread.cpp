@@ -78,6 +78,29 @@ void ps_thread::set_task(int id, QString param1, QString param2)
     psThreadLogger->trace("set_task called, param1 = {}, param2 = {}", param1, param2);
 }
 
+void ps_thread::post_action(const QList<ps_task>& steps)
+{
+    {
+        QMutexLocker locker(&mutex);
+        static int actions = 0;
+        const int action = ++actions;
+        for (ps_task task : steps) {
+            task.action = action;
+            task_queue.append(task);
+        }
+    }
+    for (const ps_task& task : steps)
+        psThreadLogger->trace("set_task called, task = {}, param1 = {}", task.id, loggedParams(task.id, task.params));
+}
+
+ps_task ps_thread::step(int id, const QString& param1, const QString& param2)
+{
+    ps_task task = makeTask(id, {param1});
+    if (!param2.isNull())
+        task.params.append(param2);
+    return task;
+}
+
 void ps_thread::set_current(double current)
 {
     {
@@ -175,6 +198,8 @@ void ps_thread::run()
     answeredExchanges = 0;
     notAnswering = false;
     failingCommands.clear();
+    heldBack.clear();
+    lastAction = 0;
 
     timer = new QTimer;
 
@@ -207,6 +232,10 @@ void ps_thread::run()
     connect(comm, &PS_Comm::commandReplyError, this, &ps_thread::noteFailure, Qt::DirectConnection);
     connect(comm, &PS_Comm::commandAnswered, this, &ps_thread::noteAnswer, Qt::DirectConnection);
     connect(comm, &PS_Comm::commandUnanswered, this, &ps_thread::commandUnanswered, Qt::DirectConnection);
+    connect(comm, &PS_Comm::commandNotSent, this, &ps_thread::commandNotSent, Qt::DirectConnection);
+    connect(
+        comm, &PS_Comm::commandHeldBack, this, [this](const QString& command) { heldBack.append(command); },
+        Qt::DirectConnection);
 
     QEventLoop loop;
     runLoop = &loop;
@@ -330,8 +359,18 @@ void ps_thread::process()
     for (const ps_task& task : qAsConst(batch)) {
         if (stopRequested())
             return;
+        // A task of its own is an action of one step (its own commands may
+        // be several, as a mode's cell write and mode command).
+        if (task.action == 0 || task.action != lastAction) {
+            finishAction();
+            comm->beginAction();
+            lastAction = task.action;
+        }
         execute_task(task);
+        if (task.needs_acceptance)
+            comm->endActionUnlessAccepted();
     }
+    finishAction();
     // A supply answers its version query at least; a peer that answers no
     // query of a whole poll set is no supply, or none that works.
     if (poll && answeredExchanges == answeredBefore && !notAnswering) {
@@ -339,6 +378,26 @@ void ps_thread::process()
         psThreadLogger->warn("Nothing of a whole poll set was answered");
         emit supplyAnswering(false);
     }
+}
+
+void ps_thread::finishAction()
+{
+    if (!comm)
+        return;
+    if (heldBack.isEmpty()) {
+        comm->endAction();
+        return;
+    }
+    int result = comm->actionFailureResult();
+    if (comm->actionFailureOutcome() == PS_Comm::Outcome::NoReply)
+        result = ps_data::unanswered;
+    else if (comm->actionFailureOutcome() == PS_Comm::Outcome::NotSent)
+        result = ps_data::not_sent;
+    const QString failed = comm->actionFailure();
+    psThreadLogger->error("Action stopped at {}; not sent: {}", failed, heldBack.join(QStringLiteral(", ")).left(400));
+    comm->endAction();
+    emit actionStopped(failed, result, heldBack);
+    heldBack.clear();
 }
 
 void ps_thread::noteFailure(const QString& command, int error)

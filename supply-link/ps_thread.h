@@ -27,6 +27,11 @@ class QTimer;
 struct ps_task {
     int id = 0;
     QStringList params;
+    // The user action the task is a step of (0: a task of its own).
+    int action = 0;
+    // A refusal of this step ends its action too (the steps after it make
+    // sense only once it was accepted).
+    bool needs_acceptance = false;
 };
 
 class ps_thread : public QThread
@@ -96,6 +101,16 @@ public:
     void set_task(int id, QString param1);
     void set_task(int id, QString param1, QString param2);
 
+    // Queues the steps of one user action, in order and together. A set
+    // command of the action whose answer is not known (no whole reply, or
+    // not sent) ends it, as does a refusal of a step that needs acceptance:
+    // the set commands after it are not sent (each task still emits its
+    // signals, with the result of a command not sent), its queries still
+    // run, and actionStopped names the step and what was not sent.
+    void post_action(const QList<ps_task>& steps);
+    // A step of post_action.
+    static ps_task step(int id, const QString& param1 = QString(), const QString& param2 = QString());
+
     // Set-point texts (ten decimals) sent by tasks 512/513 and 514/515.
     void set_current(double current);
     void set_voltage(double voltage);
@@ -161,6 +176,14 @@ signals:
     // The command's answer is not known (no whole reply in time, or not sent
     // while the link was out of step); replyErrorSignal for it follows.
     void commandUnanswered(QString command);
+    // The command was not sent (the link was out of step and could not be
+    // brought back in step, or closed); replyErrorSignal for it follows.
+    void commandNotSent(QString command);
+    // An action stopped at `command` (as replyErrorSignal names it), whose
+    // result was `result` (ps_data::unanswered, ps_data::not_sent, or the
+    // refusal code of a step that needed acceptance); `notSent` are the set
+    // commands of the action after it that were not sent, with their CR.
+    void actionStopped(QString command, int result, QStringList notSent);
     void EPICS_PV_name_ready(ps_data);
     void EPICS_PV_value_ready(ps_data);
     void EPICS_protocols_ready(ps_data);
@@ -196,6 +219,8 @@ protected:
 
 private:
     void execute_task(ps_task task);
+    // Ends the action the last task belonged to: says what was held back.
+    void finishAction();
     bool stopRequested() const;
     bool connectSocket();
     void recordSocketError(const QString& text);
@@ -215,4 +240,7 @@ private:
     int answeredExchanges = 0;
     bool notAnswering = false;
     QSet<QString> failingCommands;
+    // Set commands of the current action held back; worker thread only.
+    QStringList heldBack;
+    int lastAction = 0;
 };

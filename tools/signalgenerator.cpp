@@ -271,10 +271,14 @@ void SignalGenerator::on_pushButtonRuntimeApply_clicked()
     const QString points = waveform::pointsText(yOut);
     if (!psThread)
         return;
-    psThread->set_task(ps_thread::TaskWaveformStop);
-    psThread->set_task(ps_thread::TaskWaveformPeriods, QString::number(periods));
-    psThread->set_task(ps_thread::TaskWaveformPoints, points);
-    psThread->set_task(ps_thread::TaskWaveformStart);
+    // One action: a step without a known answer stops the rest, and the
+    // waveform starts only once the supply took its points (else it would
+    // play whatever it held before).
+    ps_task load = ps_thread::step(ps_thread::TaskWaveformPoints, points);
+    load.needs_acceptance = true;
+    psThread->post_action({ps_thread::step(ps_thread::TaskWaveformStop),
+                           ps_thread::step(ps_thread::TaskWaveformPeriods, QString::number(periods)), load,
+                           ps_thread::step(ps_thread::TaskWaveformStart)});
 }
 
 void SignalGenerator::updateParamsFromSignalDescriptor()

@@ -92,12 +92,31 @@ void CommandServer::handleCommand(SupplyConnection* connection, const CommandFra
         ++unanswered;
         return;
     }
+    using Shot = FaultSwitches::OneShot;
+    Shot shot;
+    bool oneShot = false;
+    if (!faults.stall) {
+        const auto rule = FaultSwitches::find(faults.once, upper);
+        if (rule != faults.once.constEnd()) {
+            const QString ruleKey = rule.key();
+            shot = faults.once[ruleKey].takeFirst();
+            if (faults.once[ruleKey].isEmpty())
+                faults.once.remove(ruleKey);
+            oneShot = true;
+        }
+    }
+    if (oneShot && shot.kind == Shot::Kind::Ignore) {
+        ++unanswered;
+        return;
+    }
 
     QString body;
     const auto refusal = FaultSwitches::find(faults.refusals, upper);
     const auto fixed = FaultSwitches::find(faults.fixedReplies, upper);
     if (frame.overlong) {
         body = SupplyReply::refusalBody(Nak::UnknownParameter);
+    } else if (oneShot && shot.kind == Shot::Kind::Refuse) {
+        body = SupplyReply::refusalBody(shot.number);
     } else if (refusal != faults.refusals.constEnd()) {
         body = SupplyReply::refusalBody(*refusal);
     } else if (fixed != faults.fixedReplies.constEnd()) {
@@ -109,6 +128,10 @@ void CommandServer::handleCommand(SupplyConnection* connection, const CommandFra
         body = reply.body();
     }
     QByteArray bytes = faults.garbage ? garbageReply() : frameReply(body);
+    if (oneShot && shot.kind == Shot::Kind::Nul) {
+        const QByteArray b = body.toLatin1();
+        bytes = '#' + b.left(b.size() / 2) + '\0' + b.mid(b.size() / 2) + "\r\n";
+    }
     // A line that is no reply to this command, as a late reply to an earlier
     // one would be: sent with it, in front. One-shot.
     const auto stale = FaultSwitches::find(faults.staleLines, upper);
@@ -116,7 +139,16 @@ void CommandServer::handleCommand(SupplyConnection* connection, const CommandFra
         bytes.prepend('#' + stale->toLatin1() + "\r\n");
         faults.staleLines.remove(stale.key());
     }
+    if (oneShot && shot.kind == Shot::Kind::Stale)
+        bytes.prepend('#' + shot.body.toLatin1() + "\r\n");
     const auto slow = FaultSwitches::find(faults.commandDelays, upper);
-    const int delayMs = slow != faults.commandDelays.constEnd() ? *slow : faults.delayMs;
+    int delayMs = slow != faults.commandDelays.constEnd() ? *slow : faults.delayMs;
+    if (oneShot && shot.kind == Shot::Kind::Late)
+        delayMs = shot.number;
+    if (oneShot && shot.kind == Shot::Kind::Split) {
+        // The first half at once, the rest `number` ms later: across a reply wait.
+        connection->queueReply(bytes, delayMs, qMax(1, (bytes.size() + 1) / 2), shot.number);
+        return;
+    }
     connection->queueReply(bytes, delayMs, faults.chunkSize, faults.chunkGapMs);
 }

@@ -41,6 +41,7 @@ bool parseInt(const QString& text, int* value, int min)
 const char* const helpText =
     "refuse KEY CODE | refuse-clear [KEY] | reply KEY BODY | reply-clear [KEY] | ignore KEY | "
     "ignore-clear [KEY] | stale KEY BODY | stale-clear [KEY] | delay MS | delay KEY MS | delay-clear [KEY] | "
+    "once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY | once-clear [KEY] | "
     "stall on|off | chunk N [GAP_MS] | "
     "garbage on|off | "
     "nul off|inside|after | drop-after N|off | refuse-connections on|off | close-all | connections | "
@@ -138,6 +139,39 @@ QString ControlCommands::execute(const QString& input)
             faults.staleLines.clear();
         else
             faults.staleLines.remove(key);
+        return ok;
+    }
+    if (verb == QLatin1String("once")) {
+        const int at = tail.indexOf(QLatin1Char(' '));
+        const QString kind = (at < 0 ? tail : tail.left(at)).toLower();
+        const QString arg = at < 0 ? QString() : tail.mid(at + 1).trimmed();
+        FaultSwitches::OneShot shot;
+        using K = FaultSwitches::OneShot::Kind;
+        bool good = !key.isEmpty();
+        if (kind == QLatin1String("late") || kind == QLatin1String("split")) {
+            shot.kind = kind == QLatin1String("late") ? K::Late : K::Split;
+            good = good && parseInt(arg, &shot.number, 0);
+        } else if (kind == QLatin1String("refuse")) {
+            shot.kind = K::Refuse;
+            good = good && parseInt(arg, &shot.number, 0);
+        } else if (kind == QLatin1String("stale")) {
+            shot.kind = K::Stale;
+            shot.body = unescaped(arg);
+        } else if (kind == QLatin1String("nul") || kind == QLatin1String("ignore")) {
+            shot.kind = kind == QLatin1String("nul") ? K::Nul : K::Ignore;
+        } else {
+            good = false;
+        }
+        if (!good)
+            return err(QStringLiteral("usage: once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY"));
+        faults.once[key].append(shot);
+        return ok;
+    }
+    if (verb == QLatin1String("once-clear")) {
+        if (key.isEmpty())
+            faults.once.clear();
+        else
+            faults.once.remove(key);
         return ok;
     }
     if (verb == QLatin1String("delay")) {

@@ -11,12 +11,21 @@
 struct FaultSwitches {
     enum class NulMode { Off, Inside, After };
 
+    // A fault for the next matching command only ("once KEY ...").
+    struct OneShot {
+        enum class Kind { Late, Split, Nul, Refuse, Ignore, Stale };
+        Kind kind = Kind::Late;
+        int number = 0; // Late, Split: ms; Refuse: code
+        QString body;   // Stale
+    };
+
     QMap<QString, int> refusals;         // key -> refusal code
     QMap<QString, QString> fixedReplies; // key -> reply body sent instead
     QSet<QString> ignored;               // keys never answered
     int delayMs = 0;                     // every reply waits this long
     QMap<QString, int> commandDelays;    // key -> delay in place of delayMs (slow commands)
     QMap<QString, QString> staleLines;   // key -> body of one extra line put before the next matching reply
+    QMap<QString, QList<OneShot>> once; // key -> faults for the next matching commands, one each, in order
     bool stall = false;                  // commands are read but never answered
     int chunkSize = 0;                   // replies go out in pieces of this size (0: whole)
     int chunkGapMs = 5;                  // pause between two pieces

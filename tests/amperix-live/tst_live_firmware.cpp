@@ -147,6 +147,7 @@ private slots:
 
     void upgradeDeclinedReconnects();
     void upgradeAcceptedOpensUploadLeavingConnectionClosed();
+    void incompatibleDeclinedStaysDisconnected_data();
     void incompatibleDeclinedStaysDisconnected();
     void incompatibleAcceptedReconnectsWithoutSecondCheck();
     void olderAndIncompatibleAsksBoth();
@@ -440,9 +441,19 @@ void LiveFirmwareTest::upgradeAcceptedOpensUploadLeavingConnectionClosed()
     upload->close();
 }
 
+void LiveFirmwareTest::incompatibleDeclinedStaysDisconnected_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::newRow("version answered at once") << QStringList{};
+    // The first status reports then hold no version: the check waits for one that does.
+    QTest::newRow("first versions answered late")
+        << QStringList{"--control", "once VER late 4300", "--control", "once VER ignore"};
+}
+
 void LiveFirmwareTest::incompatibleDeclinedStaysDisconnected()
 {
-    runCheck({"--version", "1.4.0"}, {});
+    QFETCH(QStringList, simArgs);
+    runCheck(QStringList{"--version", "1.4.0"} + simArgs, {});
     QuestionAnswerer& q = *questions;
     q.answer(compatibilityTitle, QMessageBox::No);
     window->findChild<QAction*>(QStringLiteral("actionConnection"))->trigger();

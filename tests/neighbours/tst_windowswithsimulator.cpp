@@ -190,16 +190,23 @@ void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply_data()
     QTest::addColumn<QStringList>("record");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("failures"); // as the worker reports them
+    QTest::addColumn<QStringList>("wire");     // the writes and the save that reach the supply
     QTest::newRow("all taken") << QStringList{} << QStringList{"10=1.25e-3", "31=7.5"} << ""
                                << QStringList{"10=1.25E-3"} << QStringList{"10=1.25E-3"}
-                               << QStringList{"10=1.25e-3"} << QStringList{};
-    QTest::newRow("one late, one refused")
-        << QStringList{"delay MWG:30 1100", "refuse MWG:32 2", "set mem 32 20.0"}
-        << QStringList{"30=Rack 7", "32=7.5"}
-        << "1 of 2 cells were not accepted: 32\nNo reply from the supply for 1 of 2 cells: 30"
+                               << QStringList{"10=1.25e-3"} << QStringList{}
+                               << QStringList{"MWG:10:1.25e-3", "MWG:31:7.5", "MSAVE"};
+    QTest::newRow("one late, the next not sent")
+        << QStringList{"delay MWG:30 1100", "set mem 32 20.0"} << QStringList{"30=Rack 7", "32=7.5"}
+        << "No reply from the supply for 1 of 2 cells: 30\nNot sent, as a write before them did not go "
+           "through: 1 of 2 cells: 32\nThe supply was not told to save its memory."
         << QStringList{"30=RACK 7", "32=20.0"} << QStringList{"30=?", "32=20.0"}
-        << QStringList{"30=Rack 7", "32=20.0"}
-        << QStringList{"MWG:30:Rack 7\r|no reply", "MWG:30:Rack 7\r|-1", "MWG:32:7.5\r|2"};
+        << QStringList{"30=Rack 7", "32=7.5"}
+        << QStringList{"MWG:30:Rack 7\r|no reply", "MWG:30:Rack 7\r|-1"} << QStringList{"MWG:30:Rack 7"};
+    QTest::newRow("one refused, the next taken")
+        << QStringList{"refuse MWG:30 2", "set mem 30 R1"} << QStringList{"30=Rack 7", "32=7.5"}
+        << "1 of 2 cells were not accepted: 30" << QStringList{"30=R1", "32=7.5"}
+        << QStringList{"30=R1", "32=7.5"} << QStringList{"30=R1", "32=7.5"}
+        << QStringList{"MWG:30:Rack 7\r|2"} << QStringList{"MWG:30:Rack 7", "MWG:32:7.5", "MSAVE"};
 }
 
 void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply()
@@ -253,18 +260,15 @@ void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply()
     save->click();
     QVERIFY(!save->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(live.sim.commandLog().mid(logBefore).contains(QStringLiteral("MSAVE")), 10000);
+    QFETCH(QStringList, wire);
+    QTRY_COMPARE_WITH_TIMEOUT(live.sim.commandLog().mid(logBefore).filter(QRegularExpression("^MWG:|^MSAVE$")),
+                              wire, 10000);
 
     QFETCH(QString, report);
     QFETCH(QStringList, supply);
     QFETCH(QStringList, record);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, failures);
-    const QStringList sent = live.sim.commandLog().mid(logBefore);
-    QStringList writes;
-    for (const QString& edit : qAsConst(edits))
-        writes << "MWG:" + edit.section('=', 0, 0) + ':' + edit.section('=', 1);
-    QCOMPARE(sent.filter(QRegularExpression("^MWG:|^MSAVE$")), writes << "MSAVE");
     for (const QString& cell : qAsConst(supply)) {
         QVERIFY(live.sim.control("get mem " + cell.section('=', 0, 0)));
         QCOMPARE(live.sim.lastReply(), "OK " + cell.section('=', 1));

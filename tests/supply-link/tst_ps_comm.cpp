@@ -111,7 +111,7 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("AK framed") << PeerReply::text("#AK\r\n") << 0;
         QTest::newRow("AK bare") << PeerReply::text("AK\r") << 0;
-        QTest::newRow("AK without CR") << PeerReply::text("#AK") << 0;
+        QTest::newRow("AK without CR") << PeerReply::text("#AK") << -1;
         QTest::newRow("ak lower case") << PeerReply::text("#ak\r\n") << -1;
         QTest::newRow("NAK code") << PeerReply::text("#NAK:07\r\n") << 7;
         QTest::newRow("NAK two digits") << PeerReply::text("#NAK:13\r\n") << 13;
@@ -122,8 +122,9 @@ private slots:
         QTest::newRow("empty line") << PeerReply::text("\r\n") << -1;
         QTest::newRow("silence") << PeerReply::silence() << -1;
         QTest::newRow("chunks") << PeerReply::split({"#", "A", "K\r", "\n"}, 5) << 0;
-        QTest::newRow("NUL cuts chunk") << PeerReply::split({"#AK\0junk\r\n", "\r\n"}, 5) << 0;
-        QTest::newRow("text after CR ignored") << PeerReply::text("#AK\r\n#NAK:3\r\n") << 0;
+        QTest::newRow("NUL cuts the reply") << PeerReply::split({QByteArray("#A\0K\r\n", 6)}, 5) << -1;
+        QTest::newRow("NUL after the CR is padding") << PeerReply::text(QByteArray("#AK\r\n\0JUNK", 10)) << 0;
+        QTest::newRow("second line in the read") << PeerReply::text("#AK\r\n#NAK:3\r\n") << -1;
         QTest::newRow("hash inside is no framing") << PeerReply::text("A#K\r\n") << -1;
     }
     void classification()
@@ -202,8 +203,10 @@ private slots:
                                             << "RACK #4" << "";
         QTest::newRow("chunks joined") << "MRV" << PeerReply::split({"#MR", "V:4", ".0\r\n"}, 5) << 0 << "4.0"
                                        << "";
-        QTest::newRow("NUL cut") << "MRV" << PeerReply::split({"#MRV:1.5\0junk", "\r\n"}, 5) << 0 << "1.5"
-                                 << "";
+        QTest::newRow("NUL cut") << "MRV" << PeerReply::split({QByteArray("#MRV:1\0.5junk", 14), "\r\n"}, 5)
+                                 << -2 << "old" << "MRV\r";
+        QTest::newRow("stale line before the answer")
+            << "MRG:41" << PeerReply::text("#MRG:41:9.9\r\n#MRG:41:12.5\r\n") << -1 << "old" << "MRG:41";
         QTest::newRow("refused") << "MRI" << PeerReply::text("#NAK:12\r\n") << 12 << "old"
                                  << "MRI";
         QTest::newRow("refused without code") << "MRI" << PeerReply::text("#NAK:\r\n") << -1 << "old"
@@ -347,8 +350,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QString value;
-        QCOMPARE(link.comm.readCurrent(value), 0);
-        QCOMPARE(value, QStringLiteral("7")); // taken when the deadline came
+        QCOMPARE(link.comm.readCurrent(value), -2); // cut when the deadline came: no value
+        QCOMPARE(value, QString());
         QVERIFY(clock.elapsed() < 10000);
     }
 

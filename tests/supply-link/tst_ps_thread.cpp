@@ -100,6 +100,8 @@ private:
 struct Posted {
     int id;
     QStringList params;
+    int action = 0; // steps with the same action number go together through post_action
+    bool needsAcceptance = false;
 };
 
 using Check = std::function<bool(const ps_data&)>;
@@ -211,9 +213,39 @@ private slots:
     {
         QTest::addColumn<QList<Posted>>("tasks");
         QTest::addColumn<QStringList>("replies"); // pairs: command, reply bytes
-        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("sent"); // then the actions that stopped, as the recorder notes them
         QTest::addColumn<Check>("check");
         const Check any = [](const ps_data&) { return true; };
+        // An action stops at a set step whose answer is not known (or a
+        // refused one that needs acceptance); its later set steps are not sent.
+        const QList<Posted> waveform{{1793, {}, 1}, {1794, {"0"}, 1}, {1795, {"1:2"}, 1, true}, {1792, {}, 1}};
+        const QStringList waveformWire{"WAVEFORM:STOP", "WAVEFORM:N_PERIODS:0", "WAVEFORM:POINTS:1:2"};
+        QTest::newRow("action: periods unanswered")
+            << waveform << QStringList{"WAVEFORM:N_PERIODS:0", ""}
+            << QStringList{waveformWire.mid(0, 2) << "MST"
+                           << "stopped at WAVEFORM:N_PERIODS:0\r|-2|WAVEFORM:POINTS:1:2\r,WAVEFORM:START\r"}
+            << any;
+        QTest::newRow("action: points refused")
+            << waveform << QStringList{"WAVEFORM:POINTS:1:2", "#NAK:27\r\n"}
+            << waveformWire + QStringList{"stopped at WAVEFORM:POINTS:1:2\r|27|WAVEFORM:START\r"} << any;
+        QTest::newRow("action: periods refused, the rest goes")
+            << waveform << QStringList{"WAVEFORM:N_PERIODS:0", "#NAK:17\r\n"}
+            << waveformWire + QStringList{"WAVEFORM:START"} << any;
+        QTest::newRow("action: mode cell unanswered")
+            << QList<Posted>{{1025, {}, 2}, {18, {}, 2}, {54, {}, 2}} << QStringList{"MWG:113:3", ""}
+            << QStringList{"MWG:113:3", "MST", "stopped at MWG:113:3\r|-2|UPMODE:ANALOG\r,MSAVE\r"} << any;
+        QTest::newRow("action: a write refused, the rest goes")
+            << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
+            << QStringList{"MWG:11:2", "#NAK:05\r\n"} << QStringList{"MWG:10:1", "MWG:11:2", "MSAVE", "MRG:11"}
+            << any;
+        QTest::newRow("action: first write cut by a NUL")
+            << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
+            << QStringList{"MWG:10:1", QString::fromLatin1("#A\0K\r\n", 6)}
+            << QStringList{"MWG:10:1", "MST", "MRG:11", "stopped at MWG:10:1\r|-2|MWG:11:2\r,MSAVE\r"}
+            << Check([](const ps_data& d) {
+                   return d.memory_write_result.at(10) == ps_data::unanswered && !d.memory_read.at(10) &&
+                          d.memory_write_result.at(11) == ps_data::not_sent;
+               });
 
         QTest::newRow("memory write upper-cased")
             << QList<Posted>{{17, {"12", "abc"}}} << QStringList{} << QStringList{"MWG:12:abc"}
@@ -335,8 +367,15 @@ private slots:
             w.peer.setReply(replies.at(i), PeerReply::text(replies.at(i + 1).toLatin1()));
         const int from = w.peer.commands().size();
         QVERIFY(runBatch(w.thread, w.recorder, [&] {
-            for (const Posted& p : tasks) {
-                if (p.params.isEmpty())
+            QList<ps_task> action;
+            for (int i = 0; i < tasks.size(); ++i) {
+                const Posted& p = tasks.at(i);
+                if (p.action) {
+                    action << ps_thread::step(p.id, p.params.value(0), p.params.value(1, QString()));
+                    action.last().needs_acceptance = p.needsAcceptance;
+                    if (i + 1 == tasks.size() || tasks.at(i + 1).action != p.action)
+                        w.thread.post_action(std::exchange(action, {}));
+                } else if (p.params.isEmpty())
                     w.thread.set_task(p.id);
                 else if (p.params.size() == 1)
                     w.thread.set_task(p.id, p.params.at(0));
@@ -344,7 +383,7 @@ private slots:
                     w.thread.set_task(p.id, p.params.at(0), p.params.at(1));
             }
         }));
-        QCOMPARE(w.postedCommands(from), sent);
+        QCOMPARE(w.postedCommands(from) + w.recorder.actionStops, sent);
         // Later poll sets may change the live record again.
         QVERIFY(check(w.recorder.atSync));
         // Neither these tasks nor the whole poll set after them made the supply one that does not answer.

@@ -31,6 +31,9 @@ public:
             last = data;
         });
         connect(thread, &ps_thread::supplyAnswering, this, [this](bool on) { answering.append(on); });
+        connect(thread, &ps_thread::actionStopped, this, [this](QString command, int result, QStringList notSent) {
+            actionStops << QStringLiteral("stopped at %1|%2|%3").arg(command).arg(result).arg(notSent.join(','));
+        });
         connect(thread, &ps_thread::void_sync_signal, this, [this] {
             ++syncs;
             atSync = last;
@@ -49,6 +52,7 @@ public:
     QStringList socketErrors;
     QList<QPair<QString, int>> replyErrors;
     QList<bool> answering; // supplyAnswering() reports
+    QStringList actionStops; // "stopped at <command>|<result>|<not sent, comma-separated>"
     int dataReady = 0;
     int syncs = 0;
     ps_data last;
