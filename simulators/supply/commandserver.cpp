@@ -130,7 +130,9 @@ void CommandServer::handleCommand(SupplyConnection* connection, const CommandFra
     QByteArray bytes = faults.garbage ? garbageReply() : frameReply(body);
     if (oneShot && shot.kind == Shot::Kind::Nul) {
         const QByteArray b = body.toLatin1();
-        bytes = '#' + b.left(b.size() / 2) + '\0' + b.mid(b.size() / 2) + "\r\n";
+        // Before the body's last character: what comes ahead of it looks like
+        // a whole value ("MRG:41:12." of "MRG:41:12.5").
+        bytes = '#' + b.left(b.size() - 1) + '\0' + b.right(1) + "\r\n";
     }
     // A line that is no reply to this command, as a late reply to an earlier
     // one would be: sent with it, in front. One-shot.

@@ -425,6 +425,18 @@ void MainWindowTest::replyErrorShowsStatusMessage()
         emit w.findChild<ps_thread*>()->replyErrorSignal(QStringLiteral("MON\r"), -1);
         QCOMPARE(w.statusBar()->currentMessage(), QLatin1String(expected));
     }
+    // A command the link never sent is told as such.
+    emit w.findChild<ps_thread*>()->commandNotSent(QStringLiteral("MRI\r"));
+    emit w.findChild<ps_thread*>()->replyErrorSignal(QStringLiteral("MRI\r"), -2);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Command MRI, Not sent to the supply"));
+    // An action that stopped names its step and what was not sent after it.
+    emit w.findChild<ps_thread*>()->actionStopped(
+        QStringLiteral("WAVEFORM:N_PERIODS:0\r"), ps_data::unanswered,
+        {QStringLiteral("WAVEFORM:POINTS:") + QStringLiteral("0.5:").repeated(99) + QStringLiteral("1\r"),
+         QStringLiteral("WAVEFORM:START\r")});
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("Command WAVEFORM:N_PERIODS:0, No reply from the supply: not sent after it: "
+                            "WAVEFORM:POINTS:0.5:0.5:0.5:0.5:0.5:0.5:0.5:0.5:..., WAVEFORM:START"));
 }
 
 // The only test here that shows the main window: the start-up check runs

@@ -114,6 +114,8 @@ private slots:
     void configurationReadsEveryUsedCell();
     void writeBackAtSuperadminReachesSupply_data();
     void writeBackAtSuperadminReachesSupply();
+    void pidPageShowsOnlyWholeReplies_data();
+    void pidPageShowsOnlyWholeReplies();
     void localModeRefusesSaving();
     void reconnectShowsOtherFamily();
     void consoleTalksToSupply();
@@ -297,6 +299,46 @@ void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply()
     QVERIFY(log.contains("set_task called"));
     QVERIFY(!log.contains("Zq7"));
     shutdownLoggers();
+}
+
+void WindowsWithSimulatorTest::pidPageShowsOnlyWholeReplies_data()
+{
+    // The worker waits 4 x 200 ms for a reply.
+    QTest::addColumn<QString>("fault"); // of the first read of cell 41
+    QTest::newRow("in two pieces across the wait") << "split 1000";
+    QTest::newRow("a NUL in it") << "nul";
+    QTest::newRow("a stale line before it") << "stale MRG:41:9.9";
+    QTest::newRow("late by the wait + 0.3 s") << "late 1100";
+    QTest::newRow("late by the wait + 1 s") << "late 1800";
+    QTest::newRow("late by the wait + 5 s") << "late 5800";
+}
+
+void WindowsWithSimulatorTest::pidPageShowsOnlyWholeReplies()
+{
+    QFETCH(QString, fault);
+    LiveWorker live;
+    QVERIFY(live.start({"--family", "KORA-PS", "--privileges", "SUPERADMIN", "--noise", "0", "--control",
+                        "set mem 41 12.5", "--control", "once MRG:41 " + fault}));
+    QTRY_VERIFY_WITH_TIMEOUT(live.ready(QStringLiteral("KORA-PS")), 10000);
+    ConfigurationDialog dialog(&live.worker);
+    openAndRead(dialog, live);
+    if (QTest::currentTestFailed())
+        return;
+    // No part of the reply, nor a line of another, is shown as the cell.
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_PIDI_Ki_v"));
+    QCOMPARE(field->text(), QString());
+    // Saved unchanged, the page writes back what it read, and not that cell.
+    const int logBefore = live.sim.commandLog().size();
+    auto* save = dialog.findChild<QPushButton*>(QStringLiteral("save_PID_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 10000);
+    save->click();
+    auto* refresh = dialog.findChild<QPushButton*>(QStringLiteral("refresh_button"));
+    refresh->click();
+    QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 20000);
+    QVERIFY(live.sim.commandLog().mid(logBefore).contains(QStringLiteral("MWG:40:0.5")));
+    QCOMPARE(live.sim.commandLog().mid(logBefore).filter(QStringLiteral("MWG:41:")), QStringList());
+    // Read again whole, the cell is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("12.5"), 10000);
 }
 
 void WindowsWithSimulatorTest::localModeRefusesSaving()
