@@ -2,8 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include "plainfilename.h"
 #include "savebytes.h"
-#include "setup_checks.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -27,8 +27,7 @@ QString proposedFileName(const QList<QCPGraph*>& graphs)
 {
     // Named by the box, which may name itself with any characters: as a file
     // fetched from its card is, made a plain file name first.
-    return graphs.isEmpty() ? QString()
-                            : SetupChecks::plainFileName(graphs.first()->name()) + QStringLiteral(".txt");
+    return graphs.isEmpty() ? QString() : plainFileName(graphs.first()->name()) + QStringLiteral(".txt");
 }
 
 QString timeText(double key)

@@ -85,18 +85,4 @@ int sdFetchFactor(double bytes)
     return factor >= double(INT_MAX) ? INT_MAX : int(factor);
 }
 
-QString plainFileName(const QString& name)
-{
-    QString plain;
-    plain.reserve(name.size());
-    for (const QChar c : name) {
-        const bool control =
-            c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
-        plain.append(control || c == QLatin1Char('/') || c == QLatin1Char('\\') ? QLatin1Char('_') : c);
-    }
-    if (plain == QLatin1String(".") || plain == QLatin1String(".."))
-        return QString();
-    return plain;
-}
-
 } // namespace SetupChecks

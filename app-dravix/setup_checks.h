@@ -3,8 +3,8 @@
 #include <QString>
 
 // Checks and conversions of the box set-up dialog that need no window: what
-// text may be sent to a box, the network address forms, how an SD-card
-// listing entry reads, and what a file name from the card becomes on the PC.
+// text may be sent to a box, the network address forms and how an SD-card
+// listing entry reads.
 namespace SetupChecks
 {
 
@@ -34,10 +34,5 @@ QString sdEntryText(const QString& name, double bytes);
 // The progress factor of a file fetch: its size in kB, as the list shows it,
 // times 0.125, truncated; 0 for an unknown size.
 int sdFetchFactor(double bytes);
-
-// A name from the box (a file on its card, the box's own name) reduced to a
-// plain file name: '/', '\\' and control characters become '_'; "." and ".."
-// (and an empty name) give an empty text.
-QString plainFileName(const QString& name);
 
 } // namespace SetupChecks

@@ -5,6 +5,7 @@
 #include "ui_setup_dialog.h"
 
 #include "dcct_thread.h"
+#include "plainfilename.h"
 #include "prompts.h"
 #include "savebytes.h"
 #include "setup_checks.h"
@@ -127,7 +128,7 @@ void Setup_dialog::update_file_read_dialog(Dcct_data data)
         return;
     }
 
-    const QString path = Prompts::saveFileName(this, tr("Save File"), SetupChecks::plainFileName(name),
+    const QString path = Prompts::saveFileName(this, tr("Save File"), plainFileName(name),
                                                tr("Text File (*.txt);; All (*.*)"));
     if (path.isEmpty())
         return;

@@ -21,8 +21,10 @@
 void Setup_dialog::on_pushButton_save_name_clicked()
 {
     const QString name = form->lineEdit_sentrel_name->text();
-    // The field takes no more than the box keeps, and a longer name the box
-    // holds is shown cut: held, so it goes only once the user changed it.
+    // The name goes whole, however long: the box decides what it keeps, and
+    // a refusal is told when its answer comes (show_set_answers). An empty
+    // field only reads the name back; a name read with characters other than
+    // printable ASCII is held, so it goes only once the user changed it.
     if (!name.isEmpty() && held_name.mayWrite(name)) {
         if (!queue_text(72, name))
             return;

@@ -20,10 +20,22 @@ std::string describe(const QFile& f)
 {
     return QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()).toStdString();
 }
+
+#ifdef Q_OS_UNIX
+// Whether `name` stands for the open file `open`: a file renamed away keeps
+// its device and inode, so a new file of the same size is never taken for it.
+bool namedFile(const QByteArray& name, const struct stat& open)
+{
+    struct stat named;
+    return ::stat(name.constData(), &named) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+#endif
 } // namespace
 
 RotatingFileSink::RotatingFileSink(const QString& base, qint64 maxSize, int maxFiles)
-    : baseName(base), maxSize(maxSize > 0 ? maxSize : 1), maxFiles(maxFiles > 0 ? maxFiles : 0)
+    : baseName(base), systemName(QFile::encodeName(base)), maxSize(maxSize > 0 ? maxSize : 1),
+      maxFiles(maxFiles > 0 ? maxFiles : 0)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (openBase())
@@ -116,15 +128,26 @@ void RotatingFileSink::rotate()
     }
 }
 
-qint64 RotatingFileSink::sizeOnDisk() const
+bool RotatingFileSink::inStep() const
 {
 #ifdef Q_OS_UNIX
-    // Of the open file, without a look-up of its name: cheap enough for every line.
-    struct stat status;
-    if (::fstat(file.handle(), &status) == 0)
-        return qint64(status.st_size);
+    // One status of the open file and one of the name: cheap enough for every line.
+    struct stat open;
+    if (::fstat(file.handle(), &open) == 0)
+        return qint64(open.st_size) + file.bytesToWrite() == currentSize && namedFile(systemName, open);
 #endif
-    return QFileInfo(baseName).size();
+    return QFileInfo(baseName).size() + file.bytesToWrite() == currentSize;
+}
+
+bool RotatingFileSink::nameStandsForFile() const
+{
+#ifdef Q_OS_UNIX
+    struct stat open;
+    if (::fstat(file.handle(), &open) == 0)
+        return namedFile(systemName, open);
+#endif
+    // No identity to go by: a file of the name's size is taken for the name's.
+    return file.size() == QFileInfo(baseName).size();
 }
 
 bool RotatingFileSink::takeRealSize()
@@ -134,7 +157,7 @@ bool RotatingFileSink::takeRealSize()
     // the name's file is the one to go on with.
     if (!file.flush())
         reportLogError("cannot flush the log file " + describe(file));
-    if (file.size() != QFileInfo(baseName).size() && !openBase())
+    if (!nameStandsForFile() && !openBase())
         return false;
     currentSize = file.size();
     return true;
@@ -151,23 +174,17 @@ void RotatingFileSink::sink_it_(const spdlog::details::log_msg& msg)
             return;
         currentSize = file.size();
     }
-    // Lines another instance appended count too: when the file holds other
-    // than our count says (our lines not written yet aside), the size is
-    // taken from the file itself.
-    if (sizeOnDisk() + file.bytesToWrite() != currentSize && !takeRealSize())
+    // Lines another instance appended count too, and a file it rotated away
+    // takes no more lines: when the file holds other than our count says (our
+    // lines not written yet aside) or the name stands for another file, the
+    // name's file and its size are taken.
+    if (!inStep() && !takeRealSize())
         return;
-    // A full file may be one another instance has rotated away already: then
-    // the name's file takes the line.
-    const auto full = [&] { return currentSize > 0 && currentSize + size > qMax(maxSize, retryRotationAt); };
-    if (full()) {
-        if (!takeRealSize())
+    if (currentSize > 0 && currentSize + size > qMax(maxSize, retryRotationAt)) {
+        rotate();
+        if (!file.isOpen())
             return;
-        if (full()) {
-            rotate();
-            if (!file.isOpen())
-                return;
-            currentSize = file.size();
-        }
+        currentSize = file.size();
     }
     const qint64 written = file.write(formatted.data(), size);
     if (written != size) {

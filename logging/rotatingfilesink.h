@@ -13,10 +13,19 @@
 // removed and a new base file takes the line. The size is the file's real
 // size, the file found at start-up and other writers' lines included: before
 // each line the file is looked at, and when it holds other than our own
-// lines account for, its size is taken (and the file the name stands for
-// now, should another instance have rotated ours away). Every line is
+// lines account for, or the name no longer stands for it (another instance
+// rotated ours away), the name's file and its size are taken. Every line is
 // appended, so two instances of the program writing one file keep each
 // other's lines and rotate it at the same size, whichever rotates.
+//
+// Which file the name stands for is told by its identity (device and inode)
+// where the system has one; elsewhere (Windows, where a file open here cannot
+// be renamed by another program anyway) by its size alone.
+//
+// A rotation that fails (a rotated name that cannot be replaced, a folder
+// that takes no rename) leaves the lines in the present file and is tried
+// again only once that file has grown by another `maxSize` bytes, not at
+// every line.
 //
 // A sink that cannot open its file, write or rotate reports the failure through
 // reportLogError() and carries on; it never throws for it.
@@ -38,16 +47,19 @@ protected:
 
 private:
     bool openBase();
-    // The size taken from the file; false when the base file had to be
+    // The name's file and its size taken; false when the base file had to be
     // reopened and could not be.
     bool takeRealSize();
-    // The open file's size as the system has it: every writer's lines, ours
-    // still buffered aside.
-    qint64 sizeOnDisk() const;
+    // Whether the name stands for the open file and that file holds what our
+    // count says (every writer's lines, ours still buffered aside).
+    bool inStep() const;
+    bool nameStandsForFile() const;
     bool shiftFiles();
     void rotate();
 
     const QString baseName;
+    // The base name as the system takes it, encoded once: it is looked up at every line.
+    const QByteArray systemName;
     const qint64 maxSize;
     const int maxFiles;
     QFile file;

@@ -2,6 +2,7 @@
 // on the PC, and the pure checks behind them.
 
 #include "filesizecap.h"
+#include "plainfilename.h"
 #include "setup_checks.h"
 #include "setuprig.h"
 
@@ -392,7 +393,7 @@ void FileSavingTest::proposedName()
 {
     QFETCH(QString, name);
     QFETCH(QString, proposed);
-    QCOMPARE(SetupChecks::plainFileName(name), proposed);
+    QCOMPARE(plainFileName(name), proposed);
 
     CardRig rig;
     Dcct_data d = mountedCard();

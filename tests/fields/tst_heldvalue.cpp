@@ -3,58 +3,58 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include <functional>
-#include <map>
+using Fill = void (HeldValue::*)(const QString&, const QString&); // none: nothing read
+using Fills = QList<std::pair<Fill, QString>>;
+Q_DECLARE_METATYPE(Fills)
+constexpr Fill NotRead = nullptr, Shown = &HeldValue::fillShown, Held = &HeldValue::fillHeld;
 
-// Steps on one field, blanks apart: a fill ("N" not read, "S:x" shown, "H:x"
-// held) gives the state; "+" the user edits the field, "C" chooses the entry its
-// list shows; "w:x:y" may a Save write it showing x, the instrument holding y
-// ("-": read failed); "k" what the window names (n not read, h held, - nothing).
+// Fills of one field, each of a text, after a user's edit (which the fill
+// undoes), each noticed by the window; the Saves show the last fill's text.
 class HeldValueTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void steps_data();
-    void steps();
+    void fills_data();
+    void fills();
 };
 
-void HeldValueTest::steps_data()
+void HeldValueTest::fills_data()
 {
-    QTest::addColumn<QString>("steps");
-    QTest::addColumn<QString>("results");
-    const auto row = [](const char* tag, const char* steps, const char* results) {
-        QTest::newRow(tag) << QString(steps) << QString(results);
-    };
-    row("not read", "N w::- w:7:- w::7 k k + w::-", "N010n-1");
-    row("shown", "S:abc w:abc:abc w:abc:- w:abc:abd k + w:abc:abd", "S100-1");
-    row("held", "H:x w:x:x k w:2:x C w:x:x + S:1 w:1:2", "H0h11S0");
-    row("kept once, and again", "N k H:a k H:b k S:b k H:b k N k S:a N k", "NnHhHhS-HhNnSNn");
+    QTest::addColumn<Fills>("fills");
+    QTest::addColumn<bool>("writtenUnchanged");
+    QTest::addColumn<QString>("named"); // "not read", "held" or nothing
+    QTest::newRow("not read") << Fills{{NotRead, ""}} << false << "not read";
+    QTest::newRow("shown") << Fills{{Shown, "abc"}} << true << "";
+    QTest::newRow("held") << Fills{{Held, "x"}} << false << "held";
+    QTest::newRow("held after not read") << Fills{{NotRead, ""}, {Held, "a"}} << false << "held";
+    QTest::newRow("held after another held value") << Fills{{Held, "a"}, {Held, "b"}} << false << "held";
+    QTest::newRow("shown after held") << Fills{{Held, "b"}, {Shown, "b"}} << true << "";
+    QTest::newRow("held again once shown")
+        << Fills{{Held, "b"}, {Shown, "b"}, {Held, "b"}} << false << "held";
+    QTest::newRow("not read after held") << Fills{{Held, "b"}, {NotRead, ""}} << false << "not read";
+    QTest::newRow("not read again once shown")
+        << Fills{{NotRead, ""}, {Shown, "a"}, {NotRead, ""}} << false << "not read";
 }
 
-void HeldValueTest::steps()
+void HeldValueTest::fills()
 {
-    QFETCH(QString, steps);
-    QFETCH(QString, results);
+    QFETCH(Fills, fills);
+    const QString read = fills.last().second;
     HeldValue held;
     QComboBox list;
-    list.addItems({"0", "1"});
     watchUserEdits(&list, &held);
-    const auto state = [&] { return QString("NSH").at(int(held.state())); };
-    const auto now = [](const QString& y) { return y == "-" ? HeldValue::Holding() : HeldValue::Holding(y); };
-    const std::map<char, std::function<QString(QString, QString)>> act = {
-        {'N', [&](auto, auto) { return held.fillNotRead(), state(); }},
-        {'S', [&](auto x, auto) { return held.fillShown(x, x), state(); }},
-        {'H', [&](auto x, auto) { return held.fillHeld(x, x), state(); }},
-        {'+', [&](auto, auto) { return held.markChanged(), QString(); }},
-        {'C', [&](auto, auto) { return emit list.activated(list.currentIndex()), QString(); }},
-        {'w', [&](auto x, auto y) { return QString::number(held.mayWrite(x, now(y))); }},
-        {'k', [&](auto...) { return KeptValues().add(held, "k") ? QString("nh").at(held.isRead()) : '-'; }},
-    };
-    QString got;
-    for (const QString& step : steps.split(' '))
-        got += act.at(step.at(0).toLatin1())(step.section(':', 1, 1), step.section(':', 2, 2));
-    QCOMPARE(got, results);
+    const auto named = [&] { return KeptValues().add(held, "v") ? held.isRead() ? "held" : "not read" : ""; };
+    QString said;
+    for (const auto& [fill, text] : fills)
+        held.markChanged(), fill ? (held.*fill)(text, text) : held.fillNotRead(), said = named();
+    QTEST(said + named(), "named"); // and named once only
+    QTEST(held.mayWrite(read, read), "writtenUnchanged");
+    QVERIFY2(!held.mayWrite(read, HeldValue::Holding()), "written unchanged, its value not read again");
+    QVERIFY2(!held.mayWrite(read, read + "d"), "written unchanged, its value changed since");
+    QVERIFY2(held.mayWrite(read + "2", read), "not written, showing another text");
+    emit list.activated(0);
+    QVERIFY2(held.mayWrite(read, read + "d"), "not written, the user chose its list's entry");
 }
 
 QTEST_MAIN(HeldValueTest)

@@ -51,6 +51,7 @@ private slots:
     void oversizedLineIsWrittenWhole();
     void flushPutsLinesOnDisk();
     void unopenableFileIsReportedNotThrown();
+    void failedRotationKeepsEveryLine_data();
     void failedRotationKeepsEveryLine();
     void twoInstancesKeepEachOthersLines_data();
     void twoInstancesKeepEachOthersLines();
@@ -200,8 +201,22 @@ void RotatingFileSinkTest::unopenableFileIsReportedNotThrown()
     QVERIFY(QFileInfo(base).isDir());
 }
 
+void RotatingFileSinkTest::failedRotationKeepsEveryLine_data()
+{
+    // Lines written to a file of three lines that cannot be rotated, and the
+    // rotations tried (each reports one failure): the first at the limit, the
+    // next once the file has grown by another three lines.
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("one line past the limit") << 4 << 1;
+    QTest::newRow("no try again at the next lines") << 6 << 1;
+    QTest::newRow("another try a file's worth later") << 7 << 2;
+    QTest::newRow("ten lines") << 10 << 3;
+}
+
 void RotatingFileSinkTest::failedRotationKeepsEveryLine()
 {
+    QFETCH(int, lines);
     // A non-empty folder named like the newest rotated file cannot be replaced,
     // so rotation fails; the lines stay in the current file.
     QVERIFY(QDir().mkpath(base + QStringLiteral(".1/blocker")));
@@ -209,15 +224,15 @@ void RotatingFileSinkTest::failedRotationKeepsEveryLine()
     auto sink = std::make_shared<RotatingFileSink>(base, 3 * lineSize, logRotatedFiles);
     spdlog::logger logger("T", sink);
     logger.set_error_handler([](const std::string& e) { QFAIL(e.c_str()); });
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < lines; ++i)
         logger.info("{}", numberedText(i));
     logger.flush();
 
-    QVERIFY(logErrorCount() > errorsBefore);
-    const QList<QByteArray> lines = linesOf(base);
-    QCOMPARE(lines.size(), 10);
-    for (int i = 0; i < 10; ++i)
-        QCOMPARE(numberOf(lines.at(i)), i);
+    QTEST(int(logErrorCount() - errorsBefore), "tries");
+    const QList<QByteArray> written = linesOf(base);
+    QCOMPARE(written.size(), lines);
+    for (int i = 0; i < lines; ++i)
+        QCOMPARE(numberOf(written.at(i)), i);
     QVERIFY(QFileInfo(base + QStringLiteral(".1")).isDir());
 }
 
@@ -233,9 +248,15 @@ void RotatingFileSinkTest::twoInstancesKeepEachOthersLines_data()
                                           << "0 1 2|10 3";
     QTest::newRow("each writes in turn") << "A0 B10 A1 B11 A2 B12"
                                          << "0 10 1|11 2 12";
-    // "+": a line half as long again; the file the name stands for is full before its third line.
+    // Each "+" makes a line longer by half a line: the file the name stands
+    // for is full before its third line.
     QTest::newRow("second fills the file it rotated to") << "A0 A1 A2 B10 B11+ A3"
                                                          << "0 1 2|10 11|3";
+    // The first's file, rotated away, is as large as the name's new one.
+    QTest::newRow("second rotates a file of the new one's size") << "A0 B10 B11++ A1"
+                                                                 << "0 10|11 1";
+    QTest::newRow("second rotates a file the first had not filled") << "A0 A1 B10+ A2"
+                                                                    << "0 1|10 2";
 }
 
 void RotatingFileSinkTest::twoInstancesKeepEachOthersLines()
@@ -248,7 +269,7 @@ void RotatingFileSinkTest::twoInstancesKeepEachOthersLines()
             logger = std::make_unique<spdlog::logger>(
                 "T", std::make_shared<RotatingFileSink>(base, 3 * lineSize, logRotatedFiles));
         logger->info("{}{}", numberedText(write.mid(1).remove('+').toInt()),
-                     write.endsWith('+') ? "+" + std::string(lineSize / 2 - 1, 'x') : "");
+                     std::string(size_t(write.count('+') * lineSize / 2), '+'));
         logger->flush();
     }
     QStringList files;
