@@ -100,6 +100,10 @@ void scrollWhatDoesNotFit(QWidget* window, QSize room)
         if (auto* tabs = qobject_cast<QTabWidget*>(layout->itemAt(i)->widget())) {
             for (int page = 0; page < tabs->count(); ++page)
                 scrollInside(tabs->widget(page));
+            // The layouts above hear of the pages' new needs only from posted
+            // events: told now, they measure the window as it has become.
+            tabs->updateGeometry();
+            layout->activate();
             if (fitsIn(layoutNeeds(window), room))
                 return;
             break;
