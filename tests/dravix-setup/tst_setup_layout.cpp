@@ -1,7 +1,8 @@
 // Every page of the fixed 750 x 727 set-up dialog, filled with a box's
-// typical values: each visible widget lies inside the window and has room
-// for its text. With SETUP_SCREENSHOT_DIR set, each page is also saved as a
-// picture (run under xvfb-run to see it as a user would).
+// typical values (again, by a refresh): each visible widget lies inside the
+// window and has room for its text, a field shows it from its start. With
+// SETUP_SCREENSHOT_DIR set, each page is also saved as a picture (run under
+// xvfb-run to see it as a user would).
 
 #include "setuprig.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -77,18 +79,22 @@ private slots:
 void SetupLayoutTest::nothingClipped_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("General") << 0;
-    QTest::newRow("Acquisition") << 1;
-    QTest::newRow("I/O Alarm") << 2;
-    QTest::newRow("SD Card") << 3;
-    QTest::newRow("Calibration") << 4;
+    QTest::addColumn<int>("fills");
+    QTest::newRow("General") << 0 << 1;
+    QTest::newRow("Acquisition") << 1 << 1;
+    QTest::newRow("I/O Alarm") << 2 << 1;
+    QTest::newRow("SD Card") << 3 << 1;
+    QTest::newRow("Calibration") << 4 << 1;
+    QTest::newRow("Calibration refreshed") << 4 << 2;
 }
 
 void SetupLayoutTest::nothingClipped()
 {
     QFETCH(int, page);
+    QFETCH(int, fills);
     SetupRig rig;
-    rig.show(typicalBox());
+    for (int fill = 0; fill < fills; ++fill)
+        rig.show(typicalBox());
     auto* tabs = rig.w<QTabWidget>("tabWidget");
     tabs->setCurrentIndex(page);
     QCOMPARE(tabs->currentIndex(), page);
@@ -124,6 +130,8 @@ void SetupLayoutTest::nothingClipped()
             needed = group->fontMetrics().horizontalAdvance(group->title()) + 16;
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             needed = combo->fontMetrics().horizontalAdvance(combo->currentText()) + 30;
+        else if (auto* field = qobject_cast<QLineEdit*>(w); field && field->cursorPosition() != 0)
+            problems << QStringLiteral("shows its end: ") + describe(w);
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             needed = spin->fontMetrics().horizontalAdvance(spin->text()) +
                      (spin->buttonSymbols() == QAbstractSpinBox::NoButtons ? 6 : 20);
