@@ -201,8 +201,10 @@ public:
             showWholeOnHover();
         });
         // Set again to the text it holds, a field keeps its text and puts the
-        // cursor at its end, telling only that.
-        connect(field, &QLineEdit::cursorPositionChanged, this, &ValueField::toStart);
+        // cursor at its end, telling only that. (A spin box moves its field's
+        // cursor itself, to its sections; its field is seen to when drawn.)
+        if (field == owner)
+            connect(field, &QLineEdit::cursorPositionChanged, this, &ValueField::toStart);
         field->installEventFilter(this);
     }
 
