@@ -1,8 +1,7 @@
 // Every page of the fixed 750 x 727 set-up dialog, filled with a box's
-// typical values (again, by a refresh): each visible widget lies inside the
-// window and has room for its text, a field shows it from its start. With
-// SETUP_SCREENSHOT_DIR set, each page is also saved as a picture (run under
-// xvfb-run to see it as a user would).
+// typical values: each visible widget lies inside the window and has room
+// for its text. With SETUP_SCREENSHOT_DIR set, each page is also saved as a
+// picture (run under xvfb-run to see it as a user would).
 
 #include "setuprig.h"
 
@@ -85,6 +84,7 @@ void SetupLayoutTest::nothingClipped_data()
     QTest::newRow("I/O Alarm") << 2 << 1;
     QTest::newRow("SD Card") << 3 << 1;
     QTest::newRow("Calibration") << 4 << 1;
+    // Filled again with the same texts, a field too short shows their start.
     QTest::newRow("Calibration refreshed") << 4 << 2;
 }
 
