@@ -6,7 +6,6 @@
 
 #include "aboutdialog.h"
 #include "changelog.h"
-#include "columnshare.h"
 #include "dcct_thread.h"
 #include "dialog_status.h"
 #include "monitor.h"
@@ -31,9 +30,11 @@ MainWindow::MainWindow(QWidget* parent)
       shutting_down(false), frame_timer(nullptr)
 {
     ui->setupUi(this);
-    // Address, model and name share what the button columns leave, each as
-    // its values need while there is room.
-    column_share = new ColumnShare(ui->tableWidget_dcct, {0, 3, 4});
+    // Address, model and name share evenly what the button columns leave,
+    // whatever their values: a row's buttons stay where the user saw them.
+    QHeaderView* header = ui->tableWidget_dcct->horizontalHeader();
+    for (int column : {0, 3, 4})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
     fitToScreen(this);
 
     add_button = new QPushButton(QStringLiteral("Add New"), this);

@@ -18,7 +18,6 @@ class MainWindow;
 
 class AboutDialog;
 class ChangeLog;
-class ColumnShare;
 class Dcct_thread;
 class Dialog_status;
 class Monitor;
@@ -187,7 +186,6 @@ private:
 
     Ui::MainWindow* ui;
     New_connection_dialog* new_connection_dialog;
-    ColumnShare* column_share = nullptr;
 
     QList<Dcct_thread*> thread_list;
     QList<QPushButton*> address_buttons;

@@ -201,11 +201,14 @@ public:
         : QObject(field), field(field), owner(owner), formTip(owner->toolTip())
     {
         connect(field, &QLineEdit::textChanged, this, [this] {
-            // Not while the user types there.
-            if (!this->field->isModified() && !this->field->hasFocus())
-                this->field->setCursorPosition(0);
+            toStart();
             showWholeOnHover();
         });
+        // Set again to the text it holds, a field keeps its text and puts the
+        // cursor at its end, telling only that. (A spin box moves its field's
+        // cursor itself, to its sections; its field is seen to when drawn.)
+        if (field == owner)
+            connect(field, &QLineEdit::cursorPositionChanged, this, &ValueField::toStart);
         field->installEventFilter(this);
     }
 
@@ -215,6 +218,15 @@ protected:
         // A tip only: the field's size is the layout's.
         if (event->type() == QEvent::Resize)
             showWholeOnHover();
+        // Text dragged over the field shows where it would go, and goes
+        // there, the field out of focus all along.
+        if (event->type() == QEvent::DragEnter)
+            dragging = true;
+        if (event->type() == QEvent::DragLeave)
+            dragging = false;
+        if (event->type() == QEvent::Drop)
+            QMetaObject::invokeMethod(
+                this, [this] { dragging = false; }, Qt::QueuedConnection);
         // A spin box sets its field's text with the field's signals blocked
         // and leaves it showing its end; out of focus, where no cursor shows,
         // its start is in view when it is drawn.
@@ -227,6 +239,13 @@ protected:
     }
 
 private:
+    void toStart()
+    {
+        // Not while the user types, moves or drops there.
+        if (!field->isModified() && !field->hasFocus() && !dragging && field->cursorPosition() != 0)
+            field->setCursorPosition(0);
+    }
+
     bool isCut() const
     {
         const QMargins margins = field->textMargins();
@@ -250,6 +269,7 @@ private:
     QWidget* const owner;
     QString formTip;
     QString shownTip = formTip;
+    bool dragging = false;
 };
 
 } // namespace

@@ -17,8 +17,8 @@ class QWidget;
 void fitToScreen(QWidget* window);
 
 // The window's fields that show a value, a spin box's included, start at the
-// value's first character when a value is set, and show the whole value on
-// hover while the field cuts it.
+// value's first character whenever a value is set, the text a field already
+// holds included, and show the whole value on hover while the field cuts it.
 void showValuesWhole(QWidget* window);
 
 // Opens `window` beside `neighbour`: to its right, else to its left where the

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -77,18 +78,23 @@ private slots:
 void SetupLayoutTest::nothingClipped_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("General") << 0;
-    QTest::newRow("Acquisition") << 1;
-    QTest::newRow("I/O Alarm") << 2;
-    QTest::newRow("SD Card") << 3;
-    QTest::newRow("Calibration") << 4;
+    QTest::addColumn<int>("fills");
+    QTest::newRow("General") << 0 << 1;
+    QTest::newRow("Acquisition") << 1 << 1;
+    QTest::newRow("I/O Alarm") << 2 << 1;
+    QTest::newRow("SD Card") << 3 << 1;
+    QTest::newRow("Calibration") << 4 << 1;
+    // Filled again with the same texts, a field too short shows their start.
+    QTest::newRow("Calibration refreshed") << 4 << 2;
 }
 
 void SetupLayoutTest::nothingClipped()
 {
     QFETCH(int, page);
+    QFETCH(int, fills);
     SetupRig rig;
-    rig.show(typicalBox());
+    for (int fill = 0; fill < fills; ++fill)
+        rig.show(typicalBox());
     auto* tabs = rig.w<QTabWidget>("tabWidget");
     tabs->setCurrentIndex(page);
     QCOMPARE(tabs->currentIndex(), page);
@@ -124,6 +130,8 @@ void SetupLayoutTest::nothingClipped()
             needed = group->fontMetrics().horizontalAdvance(group->title()) + 16;
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             needed = combo->fontMetrics().horizontalAdvance(combo->currentText()) + 30;
+        else if (auto* field = qobject_cast<QLineEdit*>(w); field && field->cursorPosition() != 0)
+            problems << QStringLiteral("shows its end: ") + describe(w);
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             needed = spin->fontMetrics().horizontalAdvance(spin->text()) +
                      (spin->buttonSymbols() == QAbstractSpinBox::NoButtons ? 6 : 20);

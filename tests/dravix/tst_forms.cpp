@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(t->maximumHeight(), 200);
         QCOMPARE(t->horizontalHeader()->defaultSectionSize(), 120);
         for (int c = 0; c < 9; ++c)
-            QCOMPARE(t->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Fixed,
+            QCOMPARE(t->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Stretch,
                      c == 0 || c == 3 || c == 4);
     }
 
@@ -195,11 +195,19 @@ private slots:
         box.sd_state = QStringLiteral("Mounting Fail (Is SD present?)");
         box.current = -1000.123456789;
         box.password_set = true; // the calibration page opens
-        emit worker->status_updated(box);
         setup.update_status_conf_dialog(box);
 
         auto* table = window->findChild<QTableWidget*>(QStringLiteral("tableWidget_dcct"));
         QStringList found = captionsCutOff(window.get());
+        // Row 0's buttons, in the table's viewport, before its box answers.
+        auto buttons = [table] {
+            QList<QRect> places;
+            for (int column = 0; column < table->columnCount(); ++column)
+                places << (table->cellWidget(0, column) ? table->cellWidget(0, column)->geometry() : QRect());
+            return places;
+        };
+        const QList<QRect> placed = buttons();
+        emit worker->status_updated(box);
         for (QDialog* dialog : window->findChildren<QDialog*>())
             found << captionsCutOff(dialog);
         // Read on this connection (current, descriptions), the values show.
@@ -224,17 +232,20 @@ private slots:
             found << QStringLiteral("the table's columns need %1 pixels, the window shows %2")
                          .arg(table->horizontalHeader()->length())
                          .arg(table->parentWidget()->width() - table->x());
+        // Its box connected, its values in and rows added, they stay there.
+        if (buttons() != placed)
+            found << QStringLiteral("row 0's buttons moved");
         // On a large screen the table's height holds its rows.
         if (screen.isEmpty() && table->verticalScrollBar()->isVisible())
             found << QStringLiteral("the table scrolls its %1 rows").arg(table->rowCount());
-        // A table cell that cannot show its whole text shows it on hover; on
-        // a large screen the columns widen to their values.
+        // A table cell that cannot show its whole text shows its start, and
+        // the whole on hover.
         for (int column : {3, 4}) {
             const QTableWidgetItem* cell = table->item(0, column);
             if (cell->toolTip() != cell->text())
                 found << QStringLiteral("cell %1 has no tool tip \"%2\"").arg(column).arg(cell->text());
-            if (screen.isEmpty() && table->fontMetrics().horizontalAdvance(cell->text()) > table->columnWidth(column) - 6)
-                found << QStringLiteral("cell %1 cuts \"%2\"").arg(column).arg(cell->text());
+            if (table->textElideMode() != Qt::ElideRight)
+                found << QStringLiteral("cell %1 may hide the start of its text").arg(column);
         }
         QVERIFY(nothingFound(found));
     }
