@@ -183,10 +183,8 @@ void ViewerDemoDriver::everyWindowShots()
     const QString& prefix = windowShotsPrefix;
     picture(window, prefix, QStringLiteral("main"));
     const std::pair<QWidget*, const char*> others[] = {
-        {window->rowStatusWindow(0), "status"},
-        {window->rowMonitor(0), "monitor"},
-        {window->connectionDialog(), "new-connection"},
-        {window->findChild<AboutDialog*>(), "about"},
+        {window->rowStatusWindow(0), "status"},         {window->rowMonitor(0), "monitor"},
+        {window->connectionDialog(), "new-connection"}, {window->findChild<AboutDialog*>(), "about"},
         {window->findChild<ChangeLog*>(), "changelog"},
     };
     for (const auto& [w, name] : others) {
