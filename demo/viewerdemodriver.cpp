@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 ViewerDemoDriver* ViewerDemoDriver::attachIfRequested(MainWindow* window)
 {
@@ -24,6 +25,7 @@ ViewerDemoDriver* ViewerDemoDriver::attachIfRequested(MainWindow* window)
     const bool connect = qgetenv("DRAVIX_DEMO_CONNECT") == "1";
     const QString acquire = QString::fromLocal8Bit(qgetenv("DRAVIX_DEMO_ACQUIRE"));
     const QString screenshot = QString::fromLocal8Bit(qgetenv("DRAVIX_DEMO_SCREENSHOT"));
+    const QString childShots = QString::fromLocal8Bit(qgetenv("DRAVIX_DEMO_CHILD_SHOTS"));
     const QString shots = QString::fromLocal8Bit(qgetenv("DRAVIX_DEMO_WINDOW_SHOTS"));
     if (boxes.isEmpty() && !connect && acquire.isEmpty() && screenshot.isEmpty())
         return nullptr;
@@ -33,6 +35,7 @@ ViewerDemoDriver* ViewerDemoDriver::attachIfRequested(MainWindow* window)
     driver->connectRequested = connect;
     driver->acquireMode = acquire;
     driver->screenshotPath = screenshot;
+    driver->childShotsPrefix = childShots;
     driver->windowShotsPrefix = shots;
     // Start once the event loop runs, so the window is on screen first.
     QTimer::singleShot(0, driver, &ViewerDemoDriver::start);
@@ -130,7 +133,7 @@ void ViewerDemoDriver::takeScreenshot()
     const QString path = screenshotPath;
     screenshotPath.clear();
     save(window, path);
-    if (windowShotsPrefix.isEmpty() || window->boxCount() == 0) {
+    if ((childShotsPrefix.isEmpty() && windowShotsPrefix.isEmpty()) || window->boxCount() == 0) {
         finish();
         return;
     }
@@ -138,33 +141,37 @@ void ViewerDemoDriver::takeScreenshot()
     // reported meanwhile.
     window->rowButton(0, MainWindow::StatusButton)->click();
     window->rowButton(0, MainWindow::MonitorButton)->click();
-    QTimer::singleShot(1500, this, &ViewerDemoDriver::windowShots);
-}
-
-void ViewerDemoDriver::windowShots()
-{
-    if (!window)
-        return;
-    if (QWidget* status = window->rowStatusWindow(0)) {
-        save(status, windowShotsPrefix + QStringLiteral("-status.png"));
-        status->hide();
-    }
-    if (QDialog* monitor = window->rowMonitor(0)) {
-        save(monitor, windowShotsPrefix + QStringLiteral("-monitor.png"));
-        monitor->reject();
-    }
-    New_connection_dialog* dialog = window->connectionDialog();
+    // The new-connection dialog shows the serial box's port, when there is one.
     Dcct_thread* serial = nullptr;
     for (int row = 0; row < window->boxCount() && !serial; ++row)
         if (!window->boxThread(row)->is_tcp)
             serial = window->boxThread(row);
     if (serial)
-        dialog->preset(false, QString(), serial->com_port);
+        window->connectionDialog()->preset(false, QString(), serial->com_port);
+    if (windowShotsPrefix.isEmpty())
+        QTimer::singleShot(1500, this, &ViewerDemoDriver::childWindowShots);
+    else
+        QTimer::singleShot(1500, this, &ViewerDemoDriver::everyWindowShots);
+}
+
+void ViewerDemoDriver::childWindowShots()
+{
+    if (!window)
+        return;
+    if (QWidget* status = window->rowStatusWindow(0)) {
+        save(status, childShotsPrefix + QStringLiteral("-status.png"));
+        status->hide();
+    }
+    if (QDialog* monitor = window->rowMonitor(0)) {
+        save(monitor, childShotsPrefix + QStringLiteral("-monitor.png"));
+        monitor->reject();
+    }
+    New_connection_dialog* dialog = window->connectionDialog();
     dialog->show();
     QTimer::singleShot(300, this, [this, dialog] {
-        save(dialog, windowShotsPrefix + QStringLiteral("-new-connection.png"));
+        save(dialog, childShotsPrefix + QStringLiteral("-new-connection.png"));
         dialog->hide();
-        everyWindowShots();
+        finish();
     });
 }
 
@@ -175,12 +182,15 @@ void ViewerDemoDriver::everyWindowShots()
         return;
     const QString& prefix = windowShotsPrefix;
     picture(window, prefix, QStringLiteral("main"));
-    for (QWidget* w :
-         {static_cast<QWidget*>(window->rowStatusWindow(0)), static_cast<QWidget*>(window->rowMonitor(0)),
-          static_cast<QWidget*>(window->connectionDialog()),
-          static_cast<QWidget*>(window->findChild<AboutDialog*>()),
-          static_cast<QWidget*>(window->findChild<ChangeLog*>())}) {
-        picture(w, prefix, QString::fromLatin1(w->metaObject()->className()).toLower());
+    const std::pair<QWidget*, const char*> others[] = {
+        {window->rowStatusWindow(0), "status"},         {window->rowMonitor(0), "monitor"},
+        {window->connectionDialog(), "new-connection"}, {window->findChild<AboutDialog*>(), "about"},
+        {window->findChild<ChangeLog*>(), "changelog"},
+    };
+    for (const auto& [w, name] : others) {
+        if (!w)
+            continue;
+        picture(w, prefix, QString::fromLatin1(name));
         w->hide();
     }
     // The set-up opens on a box that does not acquire, and runs modally from

@@ -19,15 +19,20 @@ class MainWindow;
 //   DRAVIX_DEMO_SCREENSHOT=<file>     after a few seconds of acquisition,
 //                                     save a picture of the window (PNG) and
 //                                     close it
-//   DRAVIX_DEMO_WINDOW_SHOTS=<prefix> before closing, also picture the first
+//   DRAVIX_DEMO_CHILD_SHOTS=<prefix>  before closing, also picture the first
 //                                     row's status window and monitor and
 //                                     the new-connection dialog, as
 //                                     <prefix>-status.png, -monitor.png and
-//                                     -new-connection.png, then every other
-//                                     window (each page of the first row's
-//                                     set-up, its password dialog, About,
-//                                     the change log) and the screen of
-//                                     each, <prefix>-<window>[-screen].png
+//                                     -new-connection.png
+//   DRAVIX_DEMO_WINDOW_SHOTS=<prefix> before closing, picture every window
+//                                     instead (main, status, monitor,
+//                                     new-connection, about, changelog, each
+//                                     page of the first row's set-up as
+//                                     setup-<page>, its password dialog) and
+//                                     the screen of each, as
+//                                     <prefix>-<window>.png and
+//                                     <prefix>-<window>-screen.png; it takes
+//                                     the place of DRAVIX_DEMO_CHILD_SHOTS
 //   DRAVIX_DEMO_SAY_DIALOGS=1         name every modal box or dialog shown on
 //                                     standard output (dialogreport.h)
 //
@@ -54,7 +59,7 @@ private:
     void waitForConnections();
     void acquire();
     void takeScreenshot();
-    void windowShots();
+    void childWindowShots();
     void everyWindowShots();
     void finish();
 
@@ -63,6 +68,7 @@ private:
     bool connectRequested = false;
     QString acquireMode;
     QString screenshotPath;
+    QString childShotsPrefix;
     QString windowShotsPrefix;
     int waitedMs = 0;
 };
