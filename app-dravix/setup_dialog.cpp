@@ -324,11 +324,14 @@ bool Setup_dialog::queue_text(int code, const QString& text)
 {
     if (!check_box_text(text))
         return false;
-    thread->enqueue(code, text);
     // The box alone decides which names it keeps; its answer is told when it
-    // comes. A password's answer shows in the status word.
-    if (code != 112)
-        awaiting_answers.insert(code, text);
+    // comes, in the first report after the code has run once more than now.
+    // A password's answer shows in the status word.
+    if (code != 112) {
+        QMutexLocker lock(&thread->mutex);
+        awaiting_answers.insert(code, {text, thread->data.runs.value(code)});
+    }
+    thread->enqueue(code, text);
     return true;
 }
 
@@ -336,14 +339,14 @@ void Setup_dialog::show_set_answers(const Dcct_data& data)
 {
     for (auto it = awaiting_answers.begin(); it != awaiting_answers.end();) {
         const auto found = data.set_results.constFind(it.key());
-        if (found == data.set_results.constEnd()) {
+        if (data.runs.value(it.key()) <= it.value().second || found == data.set_results.constEnd()) {
             ++it; // not run yet
             continue;
         }
         const QString what = it.key() == 72    ? tr("name")
                              : it.key() == 259 ? tr("matched head")
                                                : tr("serial number");
-        const QString text = QLatin1Char('"') + it.value() + QLatin1Char('"');
+        const QString text = QLatin1Char('"') + it.value().first + QLatin1Char('"');
         if (*found == 2)
             warn(tr("SENTREL refused the %1 %2.").arg(what, text));
         else if (*found != 1)

@@ -182,6 +182,7 @@ private:
         held_mac_new;
     // What the window says of them, gathered while a report is shown.
     KeptValues held_notes;
-    // Names and descriptions sent whose answer has not been told yet, by code.
-    QHash<int, QString> awaiting_answers;
+    // Names and descriptions sent whose answer has not been told yet, by
+    // code: the text queued, and the code's run count when it was queued.
+    QHash<int, QPair<QString, int>> awaiting_answers;
 };

@@ -104,6 +104,19 @@ const BoxCommandInfo* boxCommands(int* count)
     return table;
 }
 
+bool changesBox(const BoxCommandInfo& info)
+{
+    switch (info.code) {
+    case 4:
+    case 65:
+    case 96:
+    case 97:
+        return false;
+    default:
+        return info.kind != BoxCommandKind::Query;
+    }
+}
+
 QString boxCommandText(const BoxCommandInfo& info, const QString& arg)
 {
     const QString text = QString::fromLatin1(info.text);

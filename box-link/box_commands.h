@@ -22,5 +22,9 @@ const BoxCommandInfo* findBoxCommand(int code);
 // Every defined code, in ascending order.
 const BoxCommandInfo* boxCommands(int* count);
 
+// Whether the code changes something in the box (a set or an action that is
+// not a read: not "get", "gett:adc", the SD listing or file read).
+bool changesBox(const BoxCommandInfo& info);
+
 // The text sent for `code` with `arg` (used only by set codes).
 QString boxCommandText(const BoxCommandInfo& info, const QString& arg);

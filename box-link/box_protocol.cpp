@@ -215,6 +215,16 @@ bool looksLikeStreamLine(const char* begin, const char* end)
     return parseStreamLine(begin, end, 0, &sample);
 }
 
+LineKind lineKind(const char* begin, const char* end)
+{
+    const char* p = begin;
+    while (p != end && (*p == ' ' || *p == '\n' || *p == '\0' || *p == '\t'))
+        ++p;
+    if (p == end)
+        return LineKind::Blank;
+    return looksLikeStreamLine(begin, end) ? LineKind::Stream : LineKind::Reply;
+}
+
 ReplyRead takeReplyLine(const QByteArray& bytes, QString* line, QByteArray* rest)
 {
     const int cr = bytes.indexOf('\r');
@@ -460,6 +470,25 @@ qsizetype findAckLine(const QByteArray& buffer, qsizetype* scanFrom, bool* nak)
     }
     *scanFrom = s;
     return -1;
+}
+
+SizedBody findSizedBody(const QByteArray& buffer, qsizetype size, qsizetype* next)
+{
+    if (size < 0 || buffer.size() < size)
+        return SizedBody::Incomplete;
+    const QByteArray rest = buffer.mid(int(size));
+    for (const char* closing : {"ACK\r", "\r\nACK\r", "\nACK\r", "\rACK\r"}) {
+        const QByteArray end(closing);
+        if (rest.startsWith(end)) {
+            *next = size + end.size();
+            return SizedBody::Whole;
+        }
+    }
+    for (const char* closing : {"\r\nACK\r", "\nACK\r", "\rACK\r", "ACK\r"}) {
+        if (QByteArray(closing).startsWith(rest))
+            return SizedBody::Incomplete;
+    }
+    return SizedBody::Longer;
 }
 
 qsizetype findTrailingAck(const QByteArray& buffer)

@@ -63,6 +63,12 @@ ReplyRead takeReplyLine(const QByteArray& bytes, QString* line, QByteArray* rest
 // (counter, hexadecimal flags, current), whatever the box's layout.
 bool looksLikeStreamLine(const char* begin, const char* end);
 
+// What one line the box sent (without its CR) is: nothing but blanks, line
+// feeds and NULs; a stream line (looksLikeStreamLine); or anything else,
+// which can only be a reply.
+enum class LineKind { Blank, Stream, Reply };
+LineKind lineKind(const char* begin, const char* end);
+
 // Status word ("status:?"): false when the reply is not hexadecimal, and
 // then the record keeps its values.
 bool decodeStatusWord(const QString& reply, Dcct_data* data);
@@ -106,6 +112,14 @@ QByteArrayList splitKeepingLineBreaks(const QByteArray& bytes);
 // the last incomplete line). Returns the body length (the offset of the ACK
 // line) when found, -1 otherwise. `nak` is set when the first line is "NAK".
 qsizetype findAckLine(const QByteArray& buffer, qsizetype* scanFrom, bool* nak);
+
+// A body whose size is known: `size` bytes, then the line "ACK" (after one
+// line break the box puts in front of it when the body does not end with
+// one). Whole: `*next` is where what follows the closing CR starts. Longer:
+// the bytes after `size` are no closing "ACK" (the body is longer than the
+// size said, or another reply came). Incomplete: not all of it is in yet.
+enum class SizedBody { Incomplete, Whole, Longer };
+SizedBody findSizedBody(const QByteArray& buffer, qsizetype size, qsizetype* next);
 
 // For a body after which the box went quiet without a line "ACK": the offset
 // of an "ACK" that ends the text, followed by no more than one line break (an

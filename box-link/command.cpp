@@ -28,49 +28,33 @@ QString lineText(const char* begin, const char* end)
     return QString::fromUtf8(clean);
 }
 
-// Whether the complete lines of `bytes` include a stream line.
-bool holdsStreamLine(const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    while (p != end) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr)
-            return false;
-        if (looksLikeStreamLine(p, cr))
-            return true;
-        p = cr + 1;
-    }
-    return false;
-}
-
-// Takes the complete lines of `carry` + `bytes` (the rest stays in `carry`)
-// and says whether one of them is neither blank nor a stream line: a reply.
+// Takes the complete lines of `carry` + `bytes` (the rest stays in `carry`).
+// Notes whether one is a stream line, and says whether one is a reply, or
+// (unless the box streams) the incomplete rest has begun one: a reply whose
+// end is still on its way.
 bool holdsReplyLine(QByteArray* carry, const QByteArray& bytes, bool* streamSeen)
 {
     carry->append(bytes);
     bool reply = false;
     int from = 0;
-    for (;;) {
-        const int cr = carry->indexOf('\r', from);
-        if (cr < 0)
-            break;
-        const char* b = carry->constData() + from;
-        const char* e = carry->constData() + cr;
-        if (looksLikeStreamLine(b, e))
+    for (int cr; (cr = carry->indexOf('\r', from)) >= 0; from = cr + 1) {
+        switch (lineKind(carry->constData() + from, carry->constData() + cr)) {
+        case LineKind::Stream:
             *streamSeen = true;
-        else if (!QByteArray(b, int(e - b)).replace('\0', QByteArray()).trimmed().isEmpty())
+            break;
+        case LineKind::Reply:
             reply = true;
-        from = cr + 1;
+            break;
+        case LineKind::Blank:
+            break;
+        }
     }
     carry->remove(0, from);
     // A line that never ends is not kept for ever: part of it is enough to
     // judge it once its end comes.
     if (carry->size() > 4096)
         carry->remove(0, carry->size() - 4096);
-    // The start of a line, unless the box streams, may be a reply whose end
-    // is still on its way.
-    if (!*streamSeen && !QByteArray(*carry).replace('\0', QByteArray()).trimmed().isEmpty())
+    if (!*streamSeen && lineKind(carry->constData(), carry->constData() + carry->size()) != LineKind::Blank)
         reply = true;
     return reply;
 }
@@ -81,8 +65,9 @@ Command::Command(QTcpSocket* socket, QSerialPort* serial, int* timeout, bool is_
     : QObject(parent), stream_flags(-1), line_layout(0), socket(socket), serial(serial), is_tcp(is_tcp),
       timeout_ms(timeout ? *timeout : 3000), multiline_deadline_ms(10 * 60 * 1000),
       multiline_max_bytes(16 * 1024 * 1024), stream_lines_dropped(0), stream_bytes_discarded(0),
-      out_of_step(false), resync_waits(4), stream_resync(false), pick_values(false), picked_twice(false),
-      foreign_lines(0), stream_seen(false)
+      stream_resync(false), pick_values(false), picked_twice(false), foreign_lines(0), stream_seen(false),
+      out_of_step(false), sent(false), ignore_abort(false), last_body_end(BodyEnd::Cut),
+      abort_check([] { return QThread::currentThread()->isInterruptionRequested(); })
 {
     // Reserved so that emptying it between reads keeps the allocation.
     stream_buffer.reserve(1024);
@@ -101,13 +86,34 @@ bool Command::port_open() const
 {
     if (is_tcp)
         return socket && socket->state() == QAbstractSocket::ConnectedState;
-    return serial && serial->isOpen();
+    // A port that failed (unplugged, hung up) stays open until the worker closes it.
+    return serial && serial->isOpen() &&
+           (serial->error() == QSerialPort::NoError || serial->error() == QSerialPort::TimeoutError);
 }
 
-bool Command::wait_for_data(int ms)
+bool Command::aborted() const
+{
+    return !ignore_abort && abort_check && abort_check();
+}
+
+bool Command::wait_for_data(qint64 ms)
 {
     QIODevice* dev = port();
-    return dev && port_open() && dev->waitForReadyRead(ms);
+    if (!dev)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!port_open() || aborted())
+            return false;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            break;
+        if (dev->waitForReadyRead(int(qMin<qint64>(left, wait_slice_ms))))
+            return true;
+    }
+    emit reply_wait_ran_out();
+    return false;
 }
 
 QByteArray Command::read_available()
@@ -138,10 +144,17 @@ void Command::drain(bool to_stream)
     }
     if (bytes.isEmpty())
         return;
-    if (to_stream)
+    if (to_stream) {
         feed(bytes.constData(), bytes.size(), nullptr);
-    else if (holdsStreamLine(bytes))
-        stream_seen = true;
+        return;
+    }
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    for (const char* cr; !stream_seen && (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p))));
+         p = cr + 1) {
+        if (lineKind(p, cr) == LineKind::Stream)
+            stream_seen = true;
+    }
 }
 
 void Command::lose_step()
@@ -175,7 +188,7 @@ bool Command::resync(bool to_stream)
     };
     QElapsedTimer total;
     total.start();
-    const qint64 limit = qint64(qMax(1, resync_waits)) * timeout_ms;
+    const qint64 limit = qint64(resync_waits) * timeout_ms;
     // Quiet for one reply wait from now: a reply late by that much after its
     // own wait ran out still comes in here.
     quiet_clock.start();
@@ -193,9 +206,9 @@ bool Command::resync(bool to_stream)
         if (quietLeft <= 0)
             break;
         const qint64 totalLeft = limit - total.elapsed();
-        if (totalLeft <= 0 || QThread::currentThread()->isInterruptionRequested())
+        if (totalLeft <= 0 || aborted())
             return false;
-        dev->waitForReadyRead(int(qMin(quietLeft, totalLeft)));
+        dev->waitForReadyRead(int(qMin<qint64>(qMin(quietLeft, totalLeft), wait_slice_ms)));
     }
     out_of_step = false;
     return true;
@@ -217,22 +230,47 @@ bool Command::write_frame(const QString& text)
     return true;
 }
 
+bool Command::open_exchange(const QString& text, Opening opening)
+{
+    sent = false;
+    stream_seen = false;
+    if (!isSendable(text) || !port_open() || aborted())
+        return false;
+    if (opening == Opening::StartingStream)
+        reset_stream();
+    const bool toStream = opening == Opening::ToStream;
+    if (opening == Opening::Last)
+        out_of_step = false;
+    else if (!resync(toStream))
+        return false;
+    drain(toStream);
+    if (!write_frame(text)) {
+        lose_step();
+        return false;
+    }
+    sent = true;
+    return true;
+}
+
 int Command::send(QString text)
 {
     reply.clear();
-    stream_seen = false;
-    if (!isSendable(text) || !port_open())
+    if (!open_exchange(text, Opening::Plain))
         return NoReply;
-    if (!resync(false))
-        return NoReply;
-    drain(false);
-    if (!write_frame(text)) {
-        lose_step();
-        return NoReply;
-    }
     if (stream_seen)
         return read_reply_among_stream(true);
     return read_reply_line();
+}
+
+int Command::send_last(QString text)
+{
+    reply.clear();
+    ignore_abort = true;
+    int result = NoReply;
+    if (open_exchange(text, Opening::Last))
+        result = stream_seen ? read_reply_among_stream(true) : read_reply_line();
+    ignore_abort = false;
+    return result;
 }
 
 int Command::read_reply_line()
@@ -252,7 +290,7 @@ int Command::read_reply_line()
         if (read == ReplyRead::Several)
             break;
         const qint64 left = timeout_ms - clock.elapsed();
-        if (left <= 0 || !wait_for_data(int(left)))
+        if (left <= 0 || !wait_for_data(left))
             break;
         buf += read_available();
     }
@@ -267,31 +305,16 @@ int Command::read_reply_line()
 int Command::send_during_stream(QString text, bool expect_value)
 {
     reply.clear();
-    if (!isSendable(text) || !port_open())
+    if (!open_exchange(text, Opening::ToStream))
         return NoReply;
-    if (!resync(true))
-        return NoReply;
-    drain(true);
-    if (!write_frame(text)) {
-        lose_step();
-        return NoReply;
-    }
     return read_reply_among_stream(expect_value);
 }
 
 int Command::send_starting_stream(QString text)
 {
     reply.clear();
-    if (!isSendable(text) || !port_open())
+    if (!open_exchange(text, Opening::StartingStream))
         return NoReply;
-    reset_stream();
-    if (!resync(false))
-        return NoReply;
-    drain(false);
-    if (!write_frame(text)) {
-        lose_step();
-        return NoReply;
-    }
     return read_reply_among_stream(false);
 }
 
@@ -302,7 +325,7 @@ int Command::read_reply_among_stream(bool expect_value)
     int picked = NoReply;
     for (;;) {
         const qint64 left = timeout_ms - clock.elapsed();
-        if (left <= 0 || !wait_for_data(int(left))) {
+        if (left <= 0 || !wait_for_data(left)) {
             lose_step();
             return NoReply;
         }
@@ -322,64 +345,82 @@ int Command::read_reply_among_stream(bool expect_value)
     }
 }
 
-bool Command::send_multiline(QString text)
+bool Command::send_multiline(QString text, qint64 size)
 {
     reply_chunks.clear();
     reply_body.clear();
-    if (!isSendable(text) || !port_open())
+    last_body_end = BodyEnd::Cut;
+    if (!open_exchange(text, Opening::Plain))
         return false;
-    if (!resync(false))
-        return false;
-    drain(false);
-    if (!write_frame(text)) {
+    const bool ok = read_body(size);
+    // A body cut short may still be coming, and so may the rest of one longer
+    // than it said; a refusal is a whole answer.
+    if (!ok && last_body_end != BodyEnd::Refused)
         lose_step();
-        return false;
-    }
+    reply_chunks = splitKeepingLineBreaks(reply_body);
+    return ok;
+}
 
+bool Command::read_body(qint64 size)
+{
     QElapsedTimer clock;
     clock.start();
     QByteArray buf;
     qsizetype scan = 0;
-    bool nak = false;
-    bool ok = false;
+    const auto refusal = [&buf] { return buf == "NAK\r" || buf == "NAK\r\n"; };
     for (;;) {
-        const qsizetype bodyLength = findAckLine(buf, &scan, &nak);
-        if (bodyLength >= 0) {
-            pending = buf.mid(int(scan));
-            buf.truncate(int(bodyLength));
-            ok = bodyLength <= multiline_max_bytes;
-            break;
+        if (size >= 0) {
+            // Known size: every byte up to it is the body, a line "ACK" too.
+            qsizetype next = 0;
+            const SizedBody found = findSizedBody(buf, size, &next);
+            if (found == SizedBody::Whole) {
+                pending = buf.mid(int(next));
+                reply_body = buf.left(int(size));
+                last_body_end = BodyEnd::Whole;
+                return true;
+            }
+            if (found == SizedBody::Longer) {
+                last_body_end = refusal() ? BodyEnd::Refused : BodyEnd::Longer;
+                return false;
+            }
+        } else {
+            bool nak = false;
+            const qsizetype bodyLength = findAckLine(buf, &scan, &nak);
+            if (bodyLength >= 0 && bodyLength <= multiline_max_bytes) {
+                pending = buf.mid(int(scan));
+                reply_body = buf.left(int(bodyLength));
+                last_body_end = BodyEnd::Whole;
+                return true;
+            }
+            if (nak) {
+                pending = buf.mid(int(scan));
+                last_body_end = BodyEnd::Refused;
+                return false;
+            }
         }
-        if (nak) {
-            pending = buf.mid(int(scan));
-            buf.clear();
-            break;
+        if (buf.size() > multiline_max_bytes) {
+            last_body_end = BodyEnd::TooLarge;
+            return false;
         }
-        if (buf.size() > multiline_max_bytes)
-            break;
-        if (QThread::currentThread()->isInterruptionRequested())
-            break;
         const qint64 left = multiline_deadline_ms - clock.elapsed();
         if (left <= 0)
-            break;
-        const int wait = int(qMin<qint64>(left, timeout_ms));
+            return false;
+        const qint64 wait = qMin<qint64>(left, timeout_ms);
         if (!wait_for_data(wait)) {
-            // Quiet after a closing "ACK" that is not a line of its own.
-            const qsizetype at = wait == timeout_ms ? findTrailingAck(buf) : -1;
-            if (at >= 0) {
-                buf.truncate(int(at));
-                ok = true;
+            if (size >= 0 && wait == timeout_ms && refusal()) {
+                last_body_end = BodyEnd::Refused;
+                return false;
             }
-            break;
+            // Quiet after a closing "ACK" that is not a line of its own.
+            const qsizetype at = size < 0 && wait == timeout_ms && !aborted() ? findTrailingAck(buf) : -1;
+            if (at < 0)
+                return false;
+            reply_body = buf.left(int(at));
+            last_body_end = BodyEnd::Whole;
+            return true;
         }
         buf += read_available();
     }
-    // A listing cut short may still be coming; a refusal is a whole answer.
-    if (!ok && !nak)
-        lose_step();
-    reply_body = buf;
-    reply_chunks = splitKeepingLineBreaks(reply_body);
-    return ok;
 }
 
 bool Command::read_stream()
@@ -471,24 +512,29 @@ void Command::take_stream_line(const char* begin, const char* end, int* picked)
         stream_flags = s.flags;
         return;
     }
-    const QString text = lineText(begin, end);
-    if (text.trimmed().isEmpty())
+    switch (lineKind(begin, end)) {
+    case LineKind::Blank:
         return;
-    if (!looksLikeStreamLine(begin, end))
-        ++foreign_lines;
-    if (picked) {
-        const int cls = classifyReply(text);
-        if (cls == Ack || cls == Nak || pick_values) {
-            if (*picked != NoReply) {
-                picked_twice = true;
-                return;
-            }
-            *picked = cls;
-            reply = text;
-            return;
-        }
+    case LineKind::Stream:
+        // A sample of another layout than the one known: not taken.
+        ++stream_lines_dropped;
+        return;
+    case LineKind::Reply:
+        break;
     }
-    ++stream_lines_dropped;
+    ++foreign_lines;
+    const QString text = lineText(begin, end);
+    const int cls = classifyReply(text);
+    if (!picked || (cls == Value && !pick_values)) {
+        ++stream_lines_dropped;
+        return;
+    }
+    if (*picked != NoReply) {
+        picked_twice = true;
+        return;
+    }
+    *picked = cls;
+    reply = text;
 }
 
 void Command::clear_stream_lists()

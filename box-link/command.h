@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QIODevice;
 class QSerialPort;
 class QTcpSocket;
@@ -20,6 +22,19 @@ class QTcpSocket;
 // line ("ACK", "NAK" or a value, ended by a carriage return), or a multi-line
 // body closed by a line "ACK", or, while it acquires with printing on, one
 // data line per sample.
+//
+// The box has no echo, so a reply names no command. After an exchange that
+// ran out without its own complete reply, or a read that held more than one
+// line, a reply may still be on its way: the link is out of step, and before
+// the next command goes out everything the box sends is thrown away until it
+// has sent no reply line for timeout_ms (stream lines go on to the stream
+// fields while it streams, and do not count). A link that does not fall quiet
+// within four reply waits in all gets no command (result 0) and stays out of
+// step. Every run has its own Command, so a connection starts in step.
+//
+// Every wait is made in short slices: the abort check (by default, whether
+// the calling thread was asked to stop) ends it at the next slice, and the
+// exchange then fails as unanswered without sending anything more.
 class Command : public QObject
 {
     Q_OBJECT
@@ -27,6 +42,15 @@ class Command : public QObject
 public:
     // Results of send(): the box reply class.
     enum Result { NoReply = 0, Ack = 1, Nak = 2, Value = 3 };
+
+    // How the last multi-line body ended.
+    enum class BodyEnd {
+        Whole,    // closed by its "ACK" (at the size given, when one was)
+        Refused,  // "NAK"
+        Cut,      // no closing "ACK" in time, not sent, or stopped: the rest may still come
+        Longer,   // more bytes than the size given came before the closing "ACK"
+        TooLarge, // past multiline_max_bytes
+    };
 
     Command(QTcpSocket* socket, QSerialPort* serial, int* timeout, bool is_tcp, QObject* parent = nullptr);
     ~Command() override;
@@ -44,7 +68,8 @@ public:
     // As send(), for use while the box streams: stream lines that arrive
     // before the reply are passed to the stream decoder instead of being
     // taken for it. The reply is the first "ACK"/"NAK" line or, when
-    // `expect_value` is set, the first line that is not a stream line.
+    // `expect_value` is set, the first line that is no stream line; two such
+    // lines in one read give no reply.
     int send_during_stream(QString text, bool expect_value = false);
 
     // As send(), for a command that makes the box start streaming (it may
@@ -53,14 +78,26 @@ public:
     // are decoded into the stream fields as the first samples.
     int send_starting_stream(QString text);
 
-    // Sends a command whose reply is a multi-line body ended by a line "ACK"
-    // (or by an "ACK" that ends the text when the box then goes quiet for
-    // timeout_ms: left without its CR, or glued to a last line that had no
-    // line break). On success `reply_body` holds the body's bytes exactly as
-    // sent and `reply_chunks` the same bytes cut into lines, each keeping its
-    // own line break. Bodies are bytes, not text: a file may hold anything. Fails (false) on "NAK", when no data comes for timeout_ms, past
-    // multiline_deadline_ms in all, or past multiline_max_bytes.
-    bool send_multiline(QString text);
+    // The last command of a run, sent as send() does but without waiting for
+    // the link to fall quiet first (nothing is sent after it whose reply a
+    // late one could be taken for) and whatever stop was asked: its answer
+    // is read, not relied on.
+    int send_last(QString text);
+
+    // Sends a command whose reply is a multi-line body ended by a line "ACK".
+    // With `size` (the body's size in bytes, when known), the body is exactly
+    // that many bytes, whatever lines it holds (a line "ACK" inside it
+    // included), followed by the closing "ACK". Without it, the body ends at
+    // the first line "ACK" (or at an "ACK" that ends the text when the box
+    // then goes quiet for timeout_ms: left without its CR, or glued to a last
+    // line that had no line break). On success `reply_body` holds the body's
+    // bytes exactly as sent and `reply_chunks` the same bytes cut into lines,
+    // each keeping its own line break. Bodies are bytes, not text: a file may
+    // hold anything. Fails (false, body_end() says how) on "NAK", when no data
+    // comes for timeout_ms, past multiline_deadline_ms in all, or past
+    // multiline_max_bytes.
+    bool send_multiline(QString text, qint64 size = -1);
+    BodyEnd body_end() const { return last_body_end; }
 
     // Reads what the port holds (no wait) and decodes the complete stream
     // lines into the stream fields. Returns true when at least one complete
@@ -79,6 +116,19 @@ public:
     // Returns true when at least one complete line was taken.
     bool feed_stream(const char* bytes, qsizetype size);
 
+    // Whether a reply may still be on its way (see the class comment).
+    bool in_step() const { return !out_of_step; }
+    // Whether the last command went out on the wire.
+    bool was_sent() const { return sent; }
+    // What ends the waits early; by default the calling thread's interruption request.
+    void set_abort_check(std::function<bool()> check) { abort_check = std::move(check); }
+
+signals:
+    // A wait for a reply ran out without data (the ports' own time-out
+    // reports of the short slices it is made of are not to be taken as it).
+    void reply_wait_ran_out();
+
+public:
     // Last reply of send(), without its line ending.
     QString reply;
     // Partial stream line carried over to the next read (bounded by stream_buffer_cap).
@@ -113,35 +163,42 @@ public:
     // Longest partial stream line kept; past it the text is discarded up to
     // the next carriage return.
     static constexpr qsizetype stream_buffer_cap = 64 * 1024;
+    // Longest single wait: a stop asked for is seen at least this often.
+    static constexpr int wait_slice_ms = 50;
+    // Reply waits a link out of step may take in all to fall quiet.
+    static constexpr int resync_waits = 4;
 
     // Counters of what the stream decoder threw away (for diagnostics).
     qint64 stream_lines_dropped;
     qint64 stream_bytes_discarded;
 
-    // The box has no echo, so a reply names no command. After an exchange
-    // that ran out without a complete reply, or a read that held more than
-    // one line, a reply may still be on its way: the link is out of step, and
-    // before the next command goes out everything the box sends is thrown
-    // away until it has sent no reply line for timeout_ms (stream lines go on
-    // to the stream fields while it streams, and do not count). A link that does
-    // not fall quiet within resync_waits reply waits in all gets no command
-    // (result 0) and stays out of step. Every run has its own Command, so a
-    // connection starts in step.
-    bool out_of_step;
-    int resync_waits;
-
 private:
+    // How an exchange is opened: the input waiting before it is drained into
+    // the stream decoder (ToStream) or looked at for stream lines (the
+    // others); StartingStream also starts a clean stream; Last does not wait
+    // for the link to fall quiet.
+    enum class Opening { Plain, ToStream, StartingStream, Last };
+
     QIODevice* port() const;
     bool port_open() const;
+    bool aborted() const;
+    // The one opening of every exchange: checks the text and the port, brings
+    // the link back in step, drains what is waiting, writes the frame. False
+    // (and `sent` false) when nothing went out.
+    bool open_exchange(const QString& text, Opening opening);
     void drain(bool to_stream);
     void pull_waiting();
     bool resync(bool to_stream);
     void lose_step();
     bool write_frame(const QString& text);
-    bool wait_for_data(int ms);
+    // Waits up to `ms` for data in slices; false when none came (the port
+    // closed, the abort check asked to stop, or the time ran out: then
+    // reply_wait_ran_out).
+    bool wait_for_data(qint64 ms);
     QByteArray read_available();
     int read_reply_line();
     int read_reply_among_stream(bool expect_value);
+    bool read_body(qint64 size);
     bool feed(const char* bytes, qsizetype size, int* picked);
     void take_stream_line(const char* begin, const char* end, int* picked);
 
@@ -155,11 +212,18 @@ private:
     // that could be the reply came in the same read.
     bool pick_values;
     bool picked_twice;
-    // Lines that were neither stream lines nor blank, seen by the stream
-    // decoder (a resync among stream lines waits for these to stop).
+    // Reply lines (neither stream lines nor blank) seen by the stream decoder
+    // (a resync among stream lines waits for these to stop).
     qint64 foreign_lines;
     // The input drained before this command held stream lines.
     bool stream_seen;
+    // A reply may still be on its way (see the class comment).
+    bool out_of_step;
+    bool sent;
+    // Waits of the last command of a run are not cut short by a stop.
+    bool ignore_abort;
+    BodyEnd last_body_end;
+    std::function<bool()> abort_check;
     // During a resync: since its start or the last reply line seen.
     QElapsedTimer quiet_clock;
 };

@@ -84,9 +84,11 @@ void Dcct_data::reset()
     buf_select = false;
 
     file_read_ok = false;
+    file_read_result = FileCut;
     read_codes.clear();
     status_failures = 0;
     set_results.clear();
+    runs.clear();
 }
 
 void registerDcctDataMetaType()

@@ -102,9 +102,19 @@ public:
     QVector<double> current_b, head_t_b, ext_t_b, time_b, adc_t_b;
     bool buf_select; // false: half A is filling, true: half B
 
-    // True when the last SD file read (the one file_read carries) arrived
-    // complete; false means file_lines must not be offered as the file.
+    // True when the last SD file read (the one file_read carries) brought a
+    // body closed by its "ACK"; false means file_lines must not be offered
+    // as the file. file_read_result says more.
     bool file_read_ok;
+    enum FileReadResult {
+        FileWhole = 0,       // exactly the size the box gave for it, then its "ACK"
+        FileSizeUnknown = 1, // read up to a line "ACK", the file's size not known: it may end early
+        FileRefused = 2,     // the box answered "NAK"
+        FileCut = 3,         // no whole reply came (no closing "ACK" in time, not sent, or stopped)
+        FileLonger = 4,      // more bytes came than the size the box gave
+        FileTooLarge = 5,    // larger than the viewer reads
+    };
+    int file_read_result;
 
     // The query codes whose latest run on this connection gave a value the
     // record holds now. A query that fails (no reply, "NAK", a reply it
@@ -119,10 +129,16 @@ public:
     // Status reads in a row that failed since the last one that succeeded.
     int status_failures;
     // The answer (Command::Result: 0 none, 1 "ACK", 2 "NAK", 3 a value) to
-    // the latest run of each set or action code whose reply no field holds.
-    // Queueing a code takes its entry out until it has run, so a window that
-    // queued one knows that the answer it finds is that command's own.
+    // the latest run of each set or action code whose reply no field holds,
+    // and of "acq:OFF" (code 3). The worker takes a code's entry out when it
+    // takes the code from the queue; a status report comes only once the
+    // queue has run empty, so a window that queued a code finds that
+    // command's own answer in the report after it.
     QHash<int, int> set_results;
+    // How many times each code has been taken from the queue on this
+    // connection: a window that notes the count when it queues a code knows
+    // which report is the first that can hold that command's answer.
+    QHash<int, int> runs;
 };
 
 Q_DECLARE_METATYPE(Dcct_data)

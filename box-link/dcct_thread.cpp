@@ -35,7 +35,9 @@ Dcct_thread::Dcct_thread(bool is_tcp, QString ip, int interval_ms, QString com_p
     : QThread(parent), ip(ip), com_port(com_port), tcp_port(QStringLiteral("10001")), is_tcp(is_tcp),
       reply_timeout_ms(3000), interval_ms(interval_ms), stream_quiet_ms(3000), connection_code(3),
       connected(false), polling(false), socket(nullptr), serial(nullptr), command(nullptr), timer(nullptr),
-      status_pending(false), printing_unconfirmed(false), failure_code(-1), link_down(false), quiet_ticks(0)
+      status_pending(false), printing_unconfirmed(false), print_off_owed(false), last_result(0),
+      queuing_action(0), action_count(0), running_action(0), stopped_sent(false), failure_code(-1),
+      link_down(false), quiet_ticks(0)
 {
     qRegisterMetaType<QAbstractSocket::SocketState>("QTcpSocket::SocketState");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
@@ -55,16 +57,25 @@ void Dcct_thread::enqueue(int code)
 {
     QMutexLocker lock(&mutex);
     status_pending = true;
-    codes.append(Queued{code, QString(), false});
-    data.set_results.remove(code);
+    codes.append(Queued{code, QString(), false, queuing_action});
 }
 
 void Dcct_thread::enqueue(int code, QString arg)
 {
     QMutexLocker lock(&mutex);
-    codes.append(Queued{code, arg, true});
-    // Until it has run, the answer the record has for this code is an older one's.
-    data.set_results.remove(code);
+    codes.append(Queued{code, arg, true, queuing_action});
+}
+
+void Dcct_thread::begin_action()
+{
+    QMutexLocker lock(&mutex);
+    queuing_action = ++action_count;
+}
+
+void Dcct_thread::end_action()
+{
+    QMutexLocker lock(&mutex);
+    queuing_action = 0;
 }
 
 int Dcct_thread::queue_length()
@@ -89,6 +100,10 @@ void Dcct_thread::run()
     failure_code = -1;
     link_down = false;
     printing_unconfirmed = false;
+    print_off_owed = false;
+    running_action = 0;
+    stopped_at.clear();
+    held_back.clear();
     connected = false;
     status_pending = false;
     stream_clock.invalidate();
@@ -107,6 +122,13 @@ void Dcct_thread::run()
     if (opened) {
         link = std::make_unique<Command>(socket, serial, &reply_timeout_ms, is_tcp);
         command = link.get();
+        connect(
+            command, &Command::reply_wait_ran_out, this,
+            [this] {
+                connection_code = 5;
+                emit connection_changed(5, connected);
+            },
+            Qt::DirectConnection);
         if (handshake() && !link_down) {
             tick.start(interval_ms);
             exec();
@@ -258,15 +280,18 @@ bool Dcct_thread::link_up()
     if (is_tcp) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             link_failed(socket ? tcpErrorCode(socket->error()) : 14);
-    } else if (!serial || !serial->isOpen()) {
-        link_failed(11);
+    } else if (!serial || !serial->isOpen() ||
+               (serial->error() != QSerialPort::NoError && serial->error() != QSerialPort::TimeoutError)) {
+        // An error the port reported while its signals were held back (a
+        // wait for the line to fall quiet) ends the link as well.
+        link_failed(serial && serial->error() == QSerialPort::PermissionError ? 6 : 11);
     }
     return !link_down;
 }
 
 void Dcct_thread::send_pending_print_off()
 {
-    bool found = false;
+    bool found = print_off_owed;
     {
         QMutexLocker lock(&mutex);
         for (int i = 0; i < codes.size(); ++i) {
@@ -282,8 +307,7 @@ void Dcct_thread::send_pending_print_off()
         // The run ends here and the answer is not looked at: a reply still on
         // its way from an earlier command does no harm, and waiting for the
         // line to fall quiet would only hold the disconnect up.
-        command->out_of_step = false;
-        exchange(QStringLiteral("print:OFF"));
+        command->send_last(QStringLiteral("print:OFF"));
     }
 }
 
@@ -343,8 +367,8 @@ void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
         link_failed(11);
         break;
     case QSerialPort::TimeoutError:
-        connection_code = 5;
-        emit connection_changed(5, connected);
+        // The wire layer waits in short slices and tells a reply wait that
+        // ran out itself.
         break;
     default:
         emit connection_changed(connection_code, connected);
@@ -379,8 +403,8 @@ void Dcct_thread::connection_tcp_changed(QAbstractSocket::SocketState state)
 void Dcct_thread::connection_tcp_error(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::SocketTimeoutError) {
-        connection_code = 5;
-        emit connection_changed(5, connected);
+        // The wire layer waits in short slices and tells a reply wait that
+        // ran out itself.
         return;
     }
     link_failed(tcpErrorCode(error));

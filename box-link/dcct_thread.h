@@ -38,11 +38,13 @@ class Dcct_thread : public QThread
     Q_OBJECT
 
 public:
-    // One queued command: a code, and the argument of a set code.
+    // One queued command: a code, the argument of a set code, and the user
+    // action it is a step of (0: none).
     struct Queued {
         int code;
         QString arg;
         bool has_arg;
+        int action;
     };
 
     Dcct_thread(bool is_tcp, QString ip, int interval_ms, QString com_port, QObject* parent = nullptr);
@@ -55,6 +57,14 @@ public:
     void enqueue(int code);
     // Queues a set code with its argument.
     void enqueue(int code, QString arg);
+
+    // The codes queued from begin_action() to end_action() (in the windows'
+    // thread) are the steps of one action, such as an Apply. A set or action
+    // code of it whose answer is not known (not sent, or no whole reply)
+    // ends it: the set and action codes after it are not sent, its queries
+    // still run, and action_stopped names the command and what was not sent.
+    void begin_action();
+    void end_action();
 
     // Convenience for the windows; both take `mutex`.
     int queue_length();
@@ -102,6 +112,13 @@ signals:
     void status_updated(Dcct_data data);
     void sentrel_is_acquiring(Dcct_data data);
     void sentrel_start_acquire(Dcct_data data);
+    // After "acq:OFF": `acquiring` says whether the box still acquires (when
+    // the stop went unanswered, as its status word says), and
+    // set_results[3] what the box answered.
+    void sentrel_stop_acquire(Dcct_data data);
+    // An action stopped at `command`, which was `sent` and got no whole
+    // reply, or could not be sent; `not_sent` are its later commands.
+    void action_stopped(QString command, bool sent, QStringList not_sent);
     void connection_changed(int connection_error, bool is_connected);
 
 public slots:
@@ -122,6 +139,7 @@ private:
     void link_failed(int code);
     bool link_up();
     void send_pending_print_off();
+    void finish_action();
     bool streaming() const;
     int exchange(const QString& text, bool query = false);
     int exchange_starting_stream(const QString& text);
@@ -148,6 +166,20 @@ private:
     // A "print:ON" went unanswered: whether the box prints is not known
     // until its status word is read.
     bool printing_unconfirmed;
+    // A "print:OFF" was taken but a stop kept it from going out: the run
+    // sends it last.
+    bool print_off_owed;
+    // The result of the latest exchange.
+    int last_result;
+
+    // Actions: the one being queued (windows' thread), and in the worker
+    // the one its last code belonged to, whether it stopped and at what.
+    int queuing_action;
+    int action_count;
+    int running_action;
+    QString stopped_at;
+    bool stopped_sent;
+    QStringList held_back;
 
     // Set when the link failed during a run: the code to report when the
     // run tears down (reported once).

@@ -7,6 +7,7 @@
 #include "command.h"
 
 #include <QDebug>
+#include <QtMath>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -18,20 +19,28 @@ bool Dcct_thread::streaming() const
 int Dcct_thread::exchange(const QString& text, bool query)
 {
     if (!streaming())
-        return command->send(text);
+        return last_result = command->send(text);
     // While the box streams its answer arrives among data lines; those lines
     // are samples like any other and go to the plot.
-    const int result = command->send_during_stream(text, query);
+    last_result = command->send_during_stream(text, query);
     if (!command->stream_counter.isEmpty())
         acquire_current();
-    return result;
+    return last_result;
 }
 
 int Dcct_thread::exchange_starting_stream(const QString& text)
 {
     if (streaming())
         return exchange(text);
-    return command->send_starting_stream(text);
+    return last_result = command->send_starting_stream(text);
+}
+
+void Dcct_thread::finish_action()
+{
+    if (!held_back.isEmpty())
+        emit action_stopped(stopped_at, stopped_sent, held_back);
+    stopped_at.clear();
+    held_back.clear();
 }
 
 void Dcct_thread::process()
@@ -55,7 +64,7 @@ void Dcct_thread::process()
             // learns what the box does.
             if (!quiet || ++quiet_ticks % 3 != 0)
                 return;
-            next = Queued{80, QString(), false};
+            next = Queued{80, QString(), false, 0};
             quietPoll = true;
         } else {
             const int front = codes.first().code;
@@ -80,6 +89,7 @@ void Dcct_thread::process()
             }
         }
         if (!have) {
+            finish_action();
             if (report)
                 emit_status();
             else if (polling)
@@ -88,7 +98,31 @@ void Dcct_thread::process()
         }
     }
 
+    if (next.action == 0 || next.action != running_action) {
+        finish_action();
+        running_action = next.action;
+    }
+    const BoxCommandInfo* info = findBoxCommand(next.code);
+    const bool changes = info && changesBox(*info);
+    {
+        // This run's answer replaces the last one, from here on.
+        QMutexLocker lock(&mutex);
+        data.set_results.remove(next.code);
+        ++data.runs[next.code];
+    }
+    if (changes && !stopped_at.isNull()) {
+        // A step after one that did not go through: not sent.
+        held_back << boxCommandText(*info, next.arg);
+        QMutexLocker lock(&mutex);
+        data.set_results.insert(next.code, Command::NoReply);
+        return;
+    }
+    last_result = Command::Ack;
     run_code(next);
+    if (changes && next.action != 0 && last_result == Command::NoReply && stopped_at.isNull()) {
+        stopped_at = boxCommandText(*info, next.arg);
+        stopped_sent = command->was_sent();
+    }
 
     if (!streaming() && (wasStreaming || !command->stream_counter.isEmpty())) {
         // Whatever the box still had in flight belongs to the finished run
@@ -379,14 +413,26 @@ void Dcct_thread::run_code(const Queued& q)
 void Dcct_thread::set_acquisition(const QString& text, bool on)
 {
     if (!on) {
-        if (exchange(text) != Command::Ack)
-            return;
-        QMutexLocker lock(&mutex);
-        data.acquiring = false;
-        for (QVector<double>* v :
-             {&data.current_a, &data.head_t_a, &data.ext_t_a, &data.time_a, &data.adc_t_a, &data.current_b,
-              &data.head_t_b, &data.ext_t_b, &data.time_b, &data.adc_t_b})
-            v->clear();
+        const int result = exchange(text);
+        if (result == Command::NoReply && !link_down && !isInterruptionRequested()) {
+            // Whether the box stopped is what its status word says now.
+            confirm_by_status();
+        }
+        Dcct_data copy;
+        {
+            QMutexLocker lock(&mutex);
+            data.set_results.insert(3, result);
+            if (result == Command::Ack)
+                data.acquiring = false;
+            if (!data.acquiring) {
+                for (QVector<double>* v :
+                     {&data.current_a, &data.head_t_a, &data.ext_t_a, &data.time_a, &data.adc_t_a,
+                      &data.current_b, &data.head_t_b, &data.ext_t_b, &data.time_b, &data.adc_t_b})
+                    v->clear();
+            }
+            copy = data;
+        }
+        emit sentrel_stop_acquire(copy);
         return;
     }
     // A start may make the box stream at once, with lines next to its answer,
@@ -416,6 +462,10 @@ void Dcct_thread::set_printing(const QString& text, bool on)
 {
     const int result = on && data.acquiring ? exchange_starting_stream(text) : exchange(text);
     printing_unconfirmed = on && result == Command::NoReply;
+    // A stop kept it from going out (the link was waiting to fall quiet):
+    // the run ends with it all the same.
+    if (!on && !command->was_sent() && isInterruptionRequested())
+        print_off_owed = true;
     if (result != Command::Ack)
         return;
     QMutexLocker lock(&mutex);
@@ -483,7 +533,8 @@ void Dcct_thread::read_sd_listing()
 {
     QStringList files;
     QList<double> sizes;
-    if (command->send_multiline(QStringLiteral("SD:LS"))) {
+    const bool listed = command->send_multiline(QStringLiteral("SD:LS"));
+    if (listed) {
         files = sdListingEntries(QString::fromUtf8(command->reply_body));
         for (const QString& file : qAsConst(files)) {
             double size = Dcct_data::sd_size_unknown;
@@ -502,9 +553,11 @@ void Dcct_thread::read_sd_listing()
         while (sizes.size() < files.size())
             sizes.append(Dcct_data::sd_size_unknown);
     }
+    // A listing that was not read is no empty card.
     QMutexLocker lock(&mutex);
     data.sd_files = files;
     data.sd_sizes = sizes;
+    note_read(96, listed);
 }
 
 void Dcct_thread::read_sd_file(const QString& text)
@@ -516,14 +569,49 @@ void Dcct_thread::read_sd_file(const QString& text)
         QMutexLocker lock(&mutex);
         data.file_lines.clear();
         data.file_read_ok = false;
+        data.file_read_result = Dcct_data::FileCut;
     }
-    const bool ok = command->send_multiline(text);
+    // The file's size, asked first, tells a whole file from one that ends
+    // early (a line "ACK" inside it would end the read there otherwise).
+    const QString name = text.mid(int(qstrlen("SD:READ:")));
+    qint64 size = -1;
+    if (exchange(QStringLiteral("SD:SIZE:") + name, true) == Command::Value) {
+        double bytes = -1;
+        const QString field = command->reply.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (parseBoxNumber(field, &bytes) && bytes >= 0 && bytes == std::floor(bytes) && bytes < 9e15)
+            size = qint64(bytes);
+    }
+    int result = Dcct_data::FileTooLarge;
+    bool ok = false;
+    if (size <= command->multiline_max_bytes && !link_down && !isInterruptionRequested()) {
+        ok = command->send_multiline(text, size);
+        switch (command->body_end()) {
+        case Command::BodyEnd::Whole:
+            result = size >= 0 ? Dcct_data::FileWhole : Dcct_data::FileSizeUnknown;
+            break;
+        case Command::BodyEnd::Refused:
+            result = Dcct_data::FileRefused;
+            break;
+        case Command::BodyEnd::Cut:
+            result = Dcct_data::FileCut;
+            break;
+        case Command::BodyEnd::Longer:
+            result = Dcct_data::FileLonger;
+            break;
+        case Command::BodyEnd::TooLarge:
+            result = Dcct_data::FileTooLarge;
+            break;
+        }
+    } else if (link_down || isInterruptionRequested()) {
+        result = Dcct_data::FileCut;
+    }
     Dcct_data copy;
     {
         QMutexLocker lock(&mutex);
         if (ok)
             data.file_lines = command->reply_chunks;
         data.file_read_ok = ok;
+        data.file_read_result = result;
         copy = data;
     }
     command->reply_chunks.clear();

@@ -195,7 +195,7 @@ private slots:
         if (!streaming && !ticker.isEmpty())
             keepSending(ticker);
         QCOMPARE(send("second:?"), result);
-        QCOMPARE(cmd->out_of_step, result == 0);
+        QCOMPARE(!cmd->in_step(), result == 0);
         if (result != 0) {
             QVERIFY2(t.elapsed() >= lateMs, qPrintable(QString::number(t.elapsed()))); // sent after it came
             QCOMPARE(cmd->reply, QString(streaming ? "NAK" : "SECOND"));
@@ -440,7 +440,7 @@ private slots:
         answer([](const QByteArray&) { return QList<Piece>{Piece(0, "ACK\r1 0 1.5\r2 0 ")}; });
         QCOMPARE(cmd->send_starting_stream(QStringLiteral("print:ON")), 1);
         QCOMPARE(cmd->stream_counter, QVector<double>({1}));
-        QVERIFY(!cmd->out_of_step);
+        QVERIFY(cmd->in_step());
     }
 
     void streamTailIsKeptBetweenReads()

@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("82") << 82 << QString() << QByteArray("err:?");
         QTest::newRow("83") << 83 << QString() << QByteArray("err:clr");
         QTest::newRow("96") << 96 << QString() << QByteArray("SD:LS");
-        QTest::newRow("97") << 97 << QStringLiteral("X1") << QByteArray("SD:READ:X1");
+        QTest::newRow("97") << 97 << QStringLiteral("X1") << QByteArray("SD:SIZE:X1\rSD:READ:X1");
         QTest::newRow("98") << 98 << QStringLiteral("X1") << QByteArray("SD:RM:X1");
         QTest::newRow("101") << 101 << QString() << QByteArray("SD:MOUNT");
         QTest::newRow("102") << 102 << QString() << QByteArray("SD:UNMOUNT");
@@ -206,7 +206,8 @@ private slots:
         const QByteArrayList s = sent();
         QCOMPARE(s.value(0), QByteArray("freq:1000"));
         QCOMPARE(s.value(1), QByteArray("sentrel:name:BOX 7"));
-        QCOMPARE(s.value(2), QByteArray("SD:READ:"));
+        QCOMPARE(s.value(2), QByteArray("SD:SIZE:"));
+        QCOMPARE(s.value(3), QByteArray("SD:READ:"));
     }
 
     // Codes and arguments travel as pairs: a set code queued without its
@@ -398,36 +399,47 @@ private slots:
         QCOMPARE(d.sd_sizes[2], 300.0);
     }
 
+    // A file is its size's bytes, an "ACK" line inside it too, then "ACK";
+    // without a size it ends at its first "ACK" line, and says so.
+    void fileReadCarriesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("size"); // the reply to "SD:SIZE:"; null: none
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("file"); // what is offered; null: nothing
+        const QByteArray file("a=1\r\nACK\r\nb=2\r\n");
+        QTest::newRow("whole at its size") << QByteArray("15\r") << file + "ACK\r" << int(Dcct_data::FileWhole)
+                                           << file;
+        QTest::newRow("no line break at its end")
+            << QByteArray("13\r") << file.chopped(2) + "\r\nACK\r" << int(Dcct_data::FileWhole) << file.chopped(2);
+        QTest::newRow("size not known") << QByteArray("NAK\r") << file + "ACK\r"
+                                        << int(Dcct_data::FileSizeUnknown) << QByteArray("a=1\r\n");
+        QTest::newRow("refused") << QByteArray("15\r") << QByteArray("NAK\r") << int(Dcct_data::FileRefused)
+                                 << QByteArray();
+        QTest::newRow("cut short") << QByteArray("15\r") << QByteArray("a=1\r\nb=") << int(Dcct_data::FileCut)
+                                   << QByteArray();
+        QTest::newRow("longer than its size")
+            << QByteArray("6\r") << file + "ACK\r" << int(Dcct_data::FileLonger) << QByteArray();
+        QTest::newRow("no reply") << QByteArray() << QByteArray() << int(Dcct_data::FileCut) << QByteArray();
+        QTest::newRow("too large") << QByteArray("99999999999\r") << file + "ACK\r"
+                                   << int(Dcct_data::FileTooLarge) << QByteArray();
+    }
     void fileReadCarriesTheFile()
     {
-        QSignalSpy spy(thread.get(), &Dcct_thread::file_read);
-        replies["SD:READ:SETTINGS.TXT"] = "a=1\r\nBACKUP=ON\r\n\r\nb=2\r\nACK\r";
-        thread->enqueue(97, QStringLiteral("SETTINGS.TXT"));
-        thread->process();
-        QCOMPARE(spy.count(), 1);
-        const Dcct_data d = spy.at(0).at(0).value<Dcct_data>();
-        QVERIFY(d.file_read_ok);
-        QCOMPARE(d.file_lines.join(), QByteArray("a=1\r\nBACKUP=ON\r\n\r\nb=2\r\n"));
-    }
-
-    void failedFileReadIsReportedAsFailed_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("refused") << QByteArray("NAK\r");
-        QTest::newRow("cut short") << QByteArray("a=1\r\nb=");
-        QTest::newRow("no reply") << QByteArray();
-    }
-    void failedFileReadIsReportedAsFailed()
-    {
+        QFETCH(QByteArray, size);
         QFETCH(QByteArray, reply);
+        QFETCH(int, result);
+        QFETCH(QByteArray, file);
         QSignalSpy spy(thread.get(), &Dcct_thread::file_read);
+        replies["SD:SIZE:X.TXT"] = size;
         replies["SD:READ:X.TXT"] = reply;
         thread->enqueue(97, QStringLiteral("X.TXT"));
         thread->process();
         QCOMPARE(spy.count(), 1);
         const Dcct_data d = spy.at(0).at(0).value<Dcct_data>();
-        QVERIFY(!d.file_read_ok);
-        QVERIFY(d.file_lines.isEmpty());
+        QCOMPARE(d.file_read_result, result);
+        QCOMPARE(d.file_read_ok, !file.isNull());
+        QCOMPARE(d.file_lines.join(), file.isNull() ? QByteArray() : file);
     }
 
     void acquisitionStartAndStop()

@@ -223,7 +223,8 @@ private slots:
         QVERIFY(rig->statuses.last().err_head_match);
     }
 
-    // The file arrives exactly as stored, whatever the link's segmentation.
+    // The file arrives exactly as stored, whatever the link's segmentation,
+    // without the line break the box puts in front of its closing "ACK".
     void sdFileReadsExactly()
     {
         QVERIFY(startSim({QStringLiteral("--chunk"), QStringLiteral("7,1")}));
@@ -236,7 +237,7 @@ private slots:
         QVERIFY(rig->waitFor([this] { return !rig->files.isEmpty(); }, 20000));
         const Dcct_data d = rig->files.last();
         QVERIFY(d.file_read_ok);
-        QCOMPARE(d.file_lines.join(), content + "\r\n");
+        QCOMPARE(d.file_lines.join(), content);
 
         rig->thread->enqueue(97, QStringLiteral("MISSING.TXT"));
         QVERIFY(rig->waitFor([this] { return rig->files.size() == 2; }, 20000));
