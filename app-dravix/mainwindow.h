@@ -116,6 +116,8 @@ private slots:
     void update_status(Dcct_data data);
     void sentrel_acquiring(Dcct_data data);
     void acquisition_ON_is_OK(Dcct_data data);
+    // The box's answer to a stop: a row whose box still acquires shows it.
+    void acquisition_OFF_result(Dcct_data data);
     void check_all_are_acquiring();
     void onXRangeChanged(const QCPRange& range);
     void onYRangeChanged(const QCPRange& range);
@@ -222,6 +224,8 @@ private:
     double x_origin;
     bool acquire_all_running;
     bool all_acquiring;
+    // "STOP ALL" was pressed: until every box has stopped, the button stays.
+    bool stopping_all;
     int master_row;
     QList<int> slave_rows;
 

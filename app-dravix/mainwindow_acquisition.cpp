@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "command.h"
 #include "dcct_thread.h"
 #include "dialog_status.h"
 #include "monitor.h"
@@ -170,6 +171,28 @@ void MainWindow::acquisition_ON_is_OK(Dcct_data data)
     }
 }
 
+void MainWindow::acquisition_OFF_result(Dcct_data data)
+{
+    const int row = rowOfThread(sender());
+    if (row < 0)
+        return;
+    Dcct_thread* thread = thread_list.at(row);
+    if (data.acquiring && thread->connected) {
+        // The box goes on: the row shows it, its samples are plotted again,
+        // and a click stops it again.
+        thread->polling = false;
+        connect(thread, &Dcct_thread::data_updated, this, &MainWindow::update_data,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        setButtonState(acquire_buttons.at(row), QStringLiteral("STOP ACQ"), Qt::blue);
+        const bool refused = data.set_results.value(3, Command::NoReply) == Command::Nak;
+        Prompts::critical(this, QStringLiteral("Acquisition Error"),
+                          refused ? QStringLiteral("SENTREL refused to stop acquiring")
+                                  : QStringLiteral("SENTREL did not answer the stop and is still acquiring"));
+    }
+    if (stopping_all)
+        check_all_are_acquiring();
+}
+
 void MainWindow::sentrel_acquiring(Dcct_data data)
 {
     const int row = rowOfThread(sender());
@@ -245,6 +268,7 @@ void MainWindow::startAcquireAll()
     }
 
     acquire_all_running = true;
+    stopping_all = false;
     for (int row : qAsConst(slave_rows))
         clickAcquireButton(row, true);
     // The master goes last so that its trigger finds every other box ready.
@@ -259,6 +283,7 @@ void MainWindow::startAcquireAll()
 void MainWindow::stopAcquireAll()
 {
     acquire_all_running = false;
+    stopping_all = true;
     for (int row : qAsConst(slave_rows))
         clickAcquireButton(row, false);
     clickAcquireButton(master_row, false);
@@ -269,9 +294,17 @@ void MainWindow::check_all_are_acquiring()
 {
     bool all =
         master_row >= 0 && master_row < thread_list.size() && flagsOf(thread_list.at(master_row)).acquiring;
-    for (int row : qAsConst(slave_rows))
-        all = all && row < thread_list.size() && flagsOf(thread_list.at(row)).acquiring;
-    all_acquiring = all;
+    bool any = all;
+    for (int row : qAsConst(slave_rows)) {
+        const bool acquiring = row < thread_list.size() && flagsOf(thread_list.at(row)).acquiring;
+        all = all && acquiring;
+        any = any || acquiring;
+    }
+    // After "STOP ALL" the button says "STOP ALL" while any box has not
+    // stopped: pressed again, it stops those that still acquire.
+    if (stopping_all && !any)
+        stopping_all = false;
+    all_acquiring = stopping_all ? any : all;
     // A box that did not start ends the sequence; the rows can be changed
     // again and the next "Acquire All" starts what is missing.
     if (!all_acquiring)

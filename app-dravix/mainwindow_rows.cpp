@@ -165,6 +165,8 @@ int MainWindow::insertBoxRow(bool is_tcp, const QString& ip, const QString& com_
             Qt::QueuedConnection);
     connect(thread, &Dcct_thread::sentrel_start_acquire, this, &MainWindow::acquisition_ON_is_OK,
             Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::sentrel_stop_acquire, this, &MainWindow::acquisition_OFF_result,
+            Qt::QueuedConnection);
     connect(
         thread, &QThread::finished, this,
         [this, thread] {

@@ -356,6 +356,14 @@ void Setup_dialog::show_set_answers(const Dcct_data& data)
     }
 }
 
+void Setup_dialog::show_action_stop(QString command, bool sent, QStringList not_sent)
+{
+    const QString quoted = QLatin1Char('"') + command + QLatin1Char('"');
+    const QString why = sent ? tr("SENTREL did not answer %1").arg(quoted)
+                             : tr("%1 could not be sent to SENTREL").arg(quoted);
+    warn(tr("%1, so the rest of this Apply was not sent: %2.").arg(why, not_sent.join(QStringLiteral(", "))));
+}
+
 void Setup_dialog::warn(const QString& text)
 {
     const QString title = tr("SENTREL Viewer");

@@ -23,6 +23,10 @@ constexpr int fileSizeRole = Qt::UserRole + 1;
 void Setup_dialog::show_sd_card(const Dcct_data& data)
 {
     form->comboBox_SD_files->clear();
+    // A listing that was not read is no empty card.
+    form->comboBox_SD_files->setPlaceholderText(data.sd_mounted && !data.wasRead(96)
+                                                    ? tr("The list of files was not read")
+                                                    : QString());
     if (data.sd_mounted) {
         card_mounted = true;
         form->pushButton_SD_mount_unmount->setText(tr("Unmount"));
@@ -123,8 +127,30 @@ void Setup_dialog::update_file_read_dialog(Dcct_data data)
     const QString name = pending_file_name;
     set_file_read_pending(false);
 
-    if (!data.file_read_ok) {
-        warn(tr("The file %1 could not be read from the SD card.").arg(name));
+    // The copy is the card's file byte for byte, or nothing is saved.
+    switch (data.file_read_result) {
+    case Dcct_data::FileWhole:
+        break;
+    case Dcct_data::FileSizeUnknown:
+        if (!data.file_read_ok ||
+            ask(tr("SENTREL did not give the size of %1, so this copy cannot be checked to be whole: a line "
+                   "\"ACK\" in the file would have ended it early. Save what was read anyway?")
+                    .arg(name)) != QMessageBox::Yes)
+            return;
+        break;
+    case Dcct_data::FileRefused:
+        warn(tr("SENTREL refused to read the file %1 from the SD card.").arg(name));
+        return;
+    case Dcct_data::FileLonger:
+        warn(tr("The file %1 came longer than the size SENTREL gave for it (it may have grown while it was "
+                "read): nothing was saved.")
+                 .arg(name));
+        return;
+    case Dcct_data::FileTooLarge:
+        warn(tr("The file %1 is too large to be read here: nothing was saved.").arg(name));
+        return;
+    default:
+        warn(tr("The file %1 could not be read whole from the SD card: nothing was saved.").arg(name));
         return;
     }
 

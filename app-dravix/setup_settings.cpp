@@ -77,6 +77,8 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
             return;
         }
     }
+    // One action: a change without a known answer stops the changes after it.
+    const Dcct_thread::Action action(thread);
     for (const Field& f : fields) {
         if (f.send())
             thread->enqueue(f.code, f.edit->text());
@@ -91,6 +93,8 @@ void Setup_dialog::on_pushButton_apply_ip_clicked()
 
 void Setup_dialog::on_pushButton_apply_mode_clicked()
 {
+    // One action: a change without a known answer stops the changes after it.
+    const Dcct_thread::Action action(thread);
     const QString mode = mode_arg();
     if (!mode.isEmpty() && held_mode.mayWrite(mode))
         thread->enqueue(1, mode);
@@ -155,6 +159,8 @@ void Setup_dialog::on_pushButton_apply_triger_clicked()
 
 void Setup_dialog::on_pushButton_apply_alarm_clicked()
 {
+    // One action: a change without a known answer stops the changes after it.
+    const Dcct_thread::Action action(thread);
     // A limit the field cannot show as the box holds it stays as the box
     // holds it; the check is on the limits the box will hold afterwards (a
     // text that is no number passes it: the box decides).
@@ -252,6 +258,8 @@ void Setup_dialog::on_pushButton_read_curr_clicked()
 
 void Setup_dialog::on_pushButton_match_clicked()
 {
+    // One action: a change without a known answer stops the changes after it.
+    const Dcct_thread::Action action(thread);
     thread->enqueue(114);
     thread->enqueue(83);
     start_progress(1);

@@ -65,6 +65,18 @@ public:
     // still run, and action_stopped names the command and what was not sent.
     void begin_action();
     void end_action();
+    // begin_action() for its lifetime.
+    class Action
+    {
+    public:
+        explicit Action(Dcct_thread* thread) : thread(thread) { thread->begin_action(); }
+        ~Action() { thread->end_action(); }
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        Dcct_thread* thread;
+    };
 
     // Convenience for the windows; both take `mutex`.
     int queue_length();

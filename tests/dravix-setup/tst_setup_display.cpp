@@ -458,6 +458,15 @@ void SetupDisplayTest::sdCardMounted()
     QCOMPARE(rig.w<QLabel>("label_SD_status")->text(), QStringLiteral("Mounted"));
     QCOMPARE(rig.w<QLabel>("label_SD_log")->text(), QStringLiteral("Mounted"));
     QVERIFY(rig.dialog->cardMounted());
+    // A card whose listing was not read is not shown as an empty one.
+    d.sd_files.clear();
+    d.sd_sizes.clear();
+    d.read_codes = {80};
+    rig.show(d);
+    QCOMPARE(files->placeholderText(), QStringLiteral("The list of files was not read"));
+    d.read_codes.insert(96);
+    rig.show(d);
+    QCOMPARE(files->placeholderText(), QString());
 }
 
 void SetupDisplayTest::sdSizesMissingOrInvalid()

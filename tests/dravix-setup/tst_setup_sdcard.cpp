@@ -50,11 +50,12 @@ public:
                 files->setCurrentIndex(i);
         }
     }
-    Dcct_data fileRead(const QByteArrayList& lines, bool ok = true)
+    Dcct_data fileRead(const QByteArrayList& lines, int result = Dcct_data::FileWhole)
     {
         Dcct_data d = mountedCard();
         d.file_lines = lines;
-        d.file_read_ok = ok;
+        d.file_read_result = result;
+        d.file_read_ok = result == Dcct_data::FileWhole || result == Dcct_data::FileSizeUnknown;
         return d;
     }
     bool sdButtonsEnabled() const
@@ -126,6 +127,7 @@ private slots:
     void proposedName_data();
     void proposedName();
     void cancelWritesNothing();
+    void failedReadIsReported_data();
     void failedReadIsReported();
     void writeFailureShowsTheReason();
     void failedWriteKeepsTheOldFile_data();
@@ -421,15 +423,42 @@ void FileSavingTest::cancelWritesNothing()
     QCOMPARE(rig.w<QWidget>("progressBar_refresh")->property("value").toInt(), 0);
 }
 
+// A read that is not the whole file is said, and nothing is saved; one whose
+// size the box did not give is saved only when the user wants it so.
+void FileSavingTest::failedReadIsReported_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("saveAnyway");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("cut short") << int(Dcct_data::FileCut) << true << QStringList{"warning"}
+                               << "could not be read whole";
+    QTest::newRow("refused") << int(Dcct_data::FileRefused) << true << QStringList{"warning"} << "refused";
+    QTest::newRow("longer than its size") << int(Dcct_data::FileLonger) << true << QStringList{"warning"}
+                                          << "longer than the size";
+    QTest::newRow("too large") << int(Dcct_data::FileTooLarge) << true << QStringList{"warning"} << "too large";
+    QTest::newRow("size not known, kept") << int(Dcct_data::FileSizeUnknown) << false
+                                          << QStringList{"question"} << "cannot be checked to be whole";
+    QTest::newRow("size not known, saved") << int(Dcct_data::FileSizeUnknown) << true
+                                           << QStringList{"question", "save"} << "cannot be checked to be whole";
+}
+
 void FileSavingTest::failedReadIsReported()
 {
+    QFETCH(int, result);
+    QFETCH(bool, saveAnyway);
+    QTemporaryDir dir;
     CardRig rig;
     rig.select("MY DATA.TXT");
     rig.click("pushButton_SD_save");
-    rig.saveAnswer = QStringLiteral("/tmp/never-written.txt");
-    rig.dialog->update_file_read_dialog(rig.fileRead({"half a"}, false));
-    QCOMPARE(rig.promptKinds(), QStringList{"warning"});
+    rig.saveAnswer = dir.filePath("copy.txt");
+    rig.questionAnswer = saveAnyway ? QMessageBox::Yes : QMessageBox::No;
+    rig.dialog->update_file_read_dialog(rig.fileRead({"half a"}, result));
+    QTEST(rig.promptKinds(), "prompts");
     QVERIFY(rig.prompts.at(0).text.contains(QStringLiteral("MY DATA.TXT")));
+    QFETCH(QString, says);
+    QVERIFY2(rig.prompts.at(0).text.contains(says), qPrintable(rig.prompts.at(0).text));
+    QCOMPARE(QFile::exists(rig.saveAnswer), rig.promptKinds().contains(QStringLiteral("save")));
     QVERIFY(rig.w<QWidget>("progressBar_refresh")->isHidden());
     QVERIFY(rig.sdButtonsEnabled());
 }

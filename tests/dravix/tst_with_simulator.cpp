@@ -48,7 +48,8 @@ private:
     }
     int points(int row) const { return window->rowGraph(row, MainWindow::CurrentGraph)->dataCount(); }
 
-    bool connectRow(int row)
+    // Connected once the row names the box's head; `named`: and the box itself.
+    bool connectRow(int row, bool named = true)
     {
         // Connect stays disabled until an earlier run of the row has ended.
         QAbstractButton* button = window->rowButton(row, MainWindow::ConnectButton);
@@ -60,7 +61,10 @@ private:
                    8000) &&
                // A fresh record names nothing ("-") until the box's replies arrive.
                waitUntil(
-                   [&] { return !cellText(row, 4).isEmpty() && cellText(row, 4) != QLatin1String("-"); },
+                   [&] {
+                       const int column = named ? 4 : 3;
+                       return !cellText(row, column).isEmpty() && cellText(row, column) != QLatin1String("-");
+                   },
                    5000);
     }
     bool acquireRow(int row)
@@ -192,8 +196,10 @@ private slots:
         QVERIFY(sim);
         const int row = addTcpRow(sim);
         window->boxThread(row)->reply_timeout_ms = 1000;
-        QVERIFY(connectRow(row));
-        QVERIFY(waitUntil([&] { return cellText(row, 3) == QLatin1String("Ring DCCT, 200 mm aperture"); }));
+        // The head is asked after the name: once it shows, the name column
+        // holds the box's name or never will.
+        QVERIFY(connectRow(row, false));
+        QCOMPARE(cellText(row, 3), QStringLiteral("Ring DCCT, 200 mm aperture"));
         QCOMPARE(cellText(row, 4), QStringLiteral("SENTREL-01"));
         window->rowButton(row, MainWindow::AcquireButton)->click();
         QVERIFY(waitUntil([&] { return error.isEmpty() ? points(row) >= 10 : !prompts->boxes.isEmpty(); },
@@ -203,6 +209,58 @@ private slots:
         QVERIFY(!error.isEmpty() ||
                 window->rowGraph(row, MainWindow::CurrentGraph)->name() == QLatin1String("SENTREL-01"));
         QCOMPARE(sim->commandLog().count(QStringLiteral("acq:ON")), 1); // no second try
+    }
+
+    // A stop is confirmed by the box, or the row goes on showing it
+    // acquiring and says why; a second click sends the stop again.
+    void stopIsConfirmedOrReported_data()
+    {
+        QTest::addColumn<QString>("control"); // made while the box acquires
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("stop refused") << "nak acq:off"
+                                      << "SENTREL refused to stop acquiring"
+                                      << "STOP ACQ";
+        QTest::newRow("stop answered late") << "late acq:off 1300"
+                                            << ""
+                                            << "Acquire";
+        QTest::newRow("box goes on without answering")
+            << "stall on"
+            << "SENTREL did not answer the stop and is still acquiring"
+            << "STOP ACQ";
+    }
+    void stopIsConfirmedOrReported()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, error);
+        SimulatorProcess* sim = startSim({});
+        QVERIFY(sim);
+        const int row = addTcpRow(sim);
+        window->boxThread(row)->reply_timeout_ms = 1000;
+        QVERIFY(connectRow(row));
+        QVERIFY(acquireRow(row));
+        QVERIFY(waitUntil([&] { return points(row) >= 10; }, 8000));
+        QVERIFY(sim->control(control));
+        window->rowButton(row, MainWindow::AcquireButton)->click();
+        QCOMPARE(buttonText(row, MainWindow::AcquireButton), QStringLiteral("Acquire"));
+        QVERIFY(waitUntil(
+            [&] { return error.isEmpty() ? !window->boxThread(row)->data_snapshot().acquiring : !prompts->boxes.isEmpty(); },
+            15000));
+        deliverPostedEvents();
+        QCOMPARE(prompts->lastText(), error);
+        QTEST(buttonText(row, MainWindow::AcquireButton), "button");
+        QVERIFY(sim->control(QStringLiteral("get acquiring")));
+        QCOMPARE(sim->lastReply(), error.isEmpty() ? QStringLiteral("OK 0") : QStringLiteral("OK 1"));
+        if (error.isEmpty())
+            return;
+        // Still plotted, and stopped by the next click.
+        const int before = points(row);
+        QVERIFY(waitUntil([&] { return points(row) > before; }, 8000));
+        QVERIFY(sim->control(QStringLiteral("clear")) && sim->control(QStringLiteral("nak off")));
+        window->rowButton(row, MainWindow::AcquireButton)->click();
+        QVERIFY(waitUntil([&] { return !window->boxThread(row)->data_snapshot().acquiring; }, 15000));
+        QCOMPARE(sim->commandLog().count(QStringLiteral("acq:OFF")), 2);
+        QCOMPARE(buttonText(row, MainWindow::AcquireButton), QStringLiteral("Acquire"));
     }
 
     void acquireAllWithTriggerMaster()
@@ -239,11 +297,25 @@ private slots:
         QCOMPARE(window->rowGraph(s, MainWindow::CurrentGraph)->data()->at(0)->key, window->timeOrigin());
         QCOMPARE(window->rowGraph(m, MainWindow::CurrentGraph)->data()->at(0)->key, window->timeOrigin());
 
+        // A slave that refuses to stop keeps "STOP ALL", which then stops only it.
+        QVERIFY(slave->control(QStringLiteral("nak acq:off")));
         clicks.clear();
         window->acquireAllButton()->click();
         QCOMPARE(clicks.size(), 2);
         QCOMPARE(clicks.at(0).first, s);
         QCOMPARE(clicks.at(1).first, m);
+        QVERIFY(waitUntil([&] { return !prompts->boxes.isEmpty(); }, 5000));
+        QCOMPARE(prompts->lastText(), QStringLiteral("SENTREL refused to stop acquiring"));
+        QVERIFY(waitUntil([&] { return !window->boxThread(m)->data_snapshot().acquiring; }, 5000));
+        deliverPostedEvents();
+        QCOMPARE(window->acquireAllButton()->text(), QStringLiteral("STOP ALL"));
+        QCOMPARE(buttonText(s, MainWindow::AcquireButton), QStringLiteral("STOP ACQ"));
+        prompts->boxes.clear();
+        QVERIFY(slave->control(QStringLiteral("nak off")));
+        clicks.clear();
+        window->acquireAllButton()->click();
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).first, s);
         QVERIFY(waitUntil([&] { return window->acquireAllButton()->text() == QLatin1String("Acquire All"); },
                           5000));
         for (SimulatorProcess* sim : {slave, master}) {
