@@ -266,9 +266,15 @@ int Command::send_last(QString text)
 {
     reply.clear();
     ignore_abort = true;
+    // The answer is looked for only as long as a box that works takes to
+    // give it: a dead one does not hold the end of the run up.
     int result = NoReply;
-    if (open_exchange(text, Opening::Last))
+    if (open_exchange(text, Opening::Last)) {
+        const int wait = timeout_ms;
+        timeout_ms = qMin(timeout_ms, last_reply_wait_ms);
         result = stream_seen ? read_reply_among_stream(true) : read_reply_line();
+        timeout_ms = wait;
+    }
     ignore_abort = false;
     return result;
 }

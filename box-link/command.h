@@ -81,7 +81,7 @@ public:
     // The last command of a run, sent as send() does but without waiting for
     // the link to fall quiet first (nothing is sent after it whose reply a
     // late one could be taken for) and whatever stop was asked: its answer
-    // is read, not relied on.
+    // is read for at most last_reply_wait_ms, not relied on.
     int send_last(QString text);
 
     // Sends a command whose reply is a multi-line body ended by a line "ACK".
@@ -167,6 +167,8 @@ public:
     static constexpr int wait_slice_ms = 50;
     // Reply waits a link out of step may take in all to fall quiet.
     static constexpr int resync_waits = 4;
+    // Longest wait for the answer to the last command of a run.
+    static constexpr int last_reply_wait_ms = 300;
 
     // Counters of what the stream decoder threw away (for diagnostics).
     qint64 stream_lines_dropped;

@@ -463,14 +463,51 @@ private slots:
         QCOMPARE(started.count(), 1);
     }
 
-    void refusedStartIsReportedToo()
+    // A start or stop is what the box answered; when its answer is lost, what
+    // its status word says (asked among the lines it may stream, and giving
+    // the layout they are read with).
+    void startAndStopAreConfirmed_data()
     {
-        QSignalSpy started(thread.get(), &Dcct_thread::sentrel_start_acquire);
-        replies["acq:ON"] = "NAK\r";
-        thread->enqueue(3, QStringLiteral("ON"));
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<QByteArray>("answer"); // null: lost
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("acquiring");
+        QTest::addColumn<QByteArrayList>("sent");
+        const QByteArray streamingHeadT("1 0 1.5 30.5\r2 0 1.6 30.6\r140001\r"); // bits 0, 18, 20
+        QTest::newRow("start refused") << "ON" << QByteArray("NAK\r") << QByteArray() << false
+                                       << QByteArrayList{"acq:ON"};
+        QTest::newRow("start lost, the box streams")
+            << "ON" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
+        QTest::newRow("start lost, the box idle")
+            << "ON" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:ON", "status:?"};
+        QTest::newRow("stop refused") << "OFF" << QByteArray("NAK\r") << QByteArray() << true
+                                      << QByteArrayList{"acq:OFF"};
+        QTest::newRow("stop lost, the box stopped")
+            << "OFF" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:OFF", "status:?"};
+        QTest::newRow("stop lost, the box goes on")
+            << "OFF" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:OFF", "status:?"};
+    }
+    void startAndStopAreConfirmed()
+    {
+        QFETCH(QString, arg);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, acquiring);
+        const bool start = arg == QLatin1String("ON");
+        QSignalSpy told(thread.get(), start ? &Dcct_thread::sentrel_start_acquire : &Dcct_thread::sentrel_stop_acquire);
+        thread->data.acquiring = !start;
+        replies["acq:" + arg.toLatin1()] = answer;
+        replies["status:?"] = status;
+        thread->enqueue(3, arg);
         thread->process();
-        QCOMPARE(started.count(), 1);
-        QVERIFY(!started.at(0).at(0).value<Dcct_data>().acquiring);
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).value<Dcct_data>().acquiring, acquiring);
+        QTEST(sent(), "sent");
+        if (status.startsWith('1')) {
+            // The lines next to the answer are samples; the next ones carry the head's temperature.
+            QCOMPARE(cmd->line_layout, 4);
+            QCOMPARE(cmd->stream_counter.size() + thread->data.time_a.size(), 2);
+        }
     }
 };
 

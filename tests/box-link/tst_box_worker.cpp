@@ -314,15 +314,42 @@ private slots:
         QVERIFY(rig->statuses.last().time_a.isEmpty() && rig->statuses.last().time_b.isEmpty());
     }
 
+    // A disconnect ends the run with "print:OFF" at once: also while a
+    // reply is lost, without waiting for the line to fall quiet.
+    void stillQueuedPrintOffIsSentBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("lost"); // a command whose reply comes 20 s late
+        QTest::addColumn<bool>("quiet");   // disconnected while the line is awaited to fall quiet
+        QTest::newRow("in step") << "" << false;
+        QTest::newRow("a reply lost just before") << "sentrel:name:?" << false;
+        QTest::newRow("awaiting quiet after a lost reply") << "sentrel:name:?" << true;
+    }
     void stillQueuedPrintOffIsSentBeforeClosing()
     {
+        QFETCH(QString, lost);
         QVERIFY(startSim());
-        QVERIFY(connectRig());
-        rig->thread->interval_ms = 5000; // takes effect at the next run; stop ticking now instead:
-        QMetaObject::invokeMethod(rig->thread->timer, "stop", Qt::BlockingQueuedConnection);
+        const int waitMs = 5000;
+        QVERIFY(connectRig(waitMs));
+        if (!lost.isEmpty()) {
+            QVERIFY(sim->control("late " + lost + " 20000"));
+            rig->thread->enqueue(73);
+            QVERIFY(rig->waitFor([&] { return sim->commandLog().last() == lost; }));
+        }
+        QFETCH(bool, quiet);
+        if (quiet) {
+            // Its wait ran out; the next command first waits for the line to fall quiet.
+            QVERIFY(rig->waitFor([&] { return rig->connections.contains(qMakePair(5, true)); }, 20000));
+            rig->thread->enqueue(80);
+            QVERIFY(rig->waitFor([&] { return rig->thread->queue_length() == 0; }));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // As the viewer's Disconnect does.
         rig->thread->enqueue(16, QStringLiteral("OFF"));
+        rig->thread->requestInterruption();
         rig->thread->quit();
         QVERIFY(rig->thread->wait(20000));
+        QVERIFY2(clock.elapsed() < waitMs / 2, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(rig->waitFor([this] { return sim->commandLog().last() == QLatin1String("print:OFF"); }));
     }
 
