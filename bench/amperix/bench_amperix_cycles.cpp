@@ -9,6 +9,7 @@
 // alone is measured as well.
 
 #include "benchwindow.h"
+#include "boxguard.h"
 
 #include "ps_thread.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TempSettings settings;
+    BoxGuard guard;
     SimulatorProcess sim(QStringLiteral("supply-sim"));
     if (!sim.start()) {
         std::fprintf(stderr, "cannot start supply-sim\n");
@@ -100,15 +102,15 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowExposed(&w))
             std::fprintf(stderr, "the window is not exposed\n");
         if (!measure("window, Qt's default pixmap cache:", [&] { return windowCycle(w); }))
-            return 1;
+            return guard.exitStatus(1);
         QPixmapCache::setCacheLimit(256);
         if (!measure("window, pixmap cache capped at 256 kB:", [&] { return windowCycle(w); }))
-            return 1;
+            return guard.exitStatus(1);
     }
 
     ps_thread worker(25);
     configureWorker(worker, sim.port(), 1000, 25);
     if (!measure("worker alone:", [&] { return workerCycle(worker); }))
-        return 1;
-    return 0;
+        return guard.exitStatus(1);
+    return guard.exitStatus();
 }

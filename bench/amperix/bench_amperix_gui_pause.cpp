@@ -4,6 +4,7 @@
 // while a command waits for a stalled supply.
 
 #include "benchwindow.h"
+#include "boxguard.h"
 
 #include "faultdialog.h"
 #include "ps_thread.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TempSettings settings;
+    BoxGuard guard;
     SimulatorProcess sim(QStringLiteral("supply-sim"));
     if (!sim.start()) {
         std::fprintf(stderr, "cannot start supply-sim\n");
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
     windowAction(w, "actionConnection")->trigger();
     if (!QTest::qWaitFor([&] { return windowConnected(w); }, 15000)) {
         std::fprintf(stderr, "the window does not connect\n");
-        return 1;
+        return guard.exitStatus(1);
     }
     // Output on, so readings move; the fault window and the plot are fed too.
     QTest::qWait(300);
@@ -103,5 +105,5 @@ int main(int argc, char** argv)
         stopMs, clock.elapsed(), shown ? "" : " (not within 15 s)");
     w.findChild<FaultDialog*>()->close();
     w.findChild<RealTimePlot*>()->close();
-    return 0;
+    return guard.exitStatus();
 }

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = app.arguments().value(1, QStringLiteral("10")).toDouble();
     TempSettings settings;
+    BoxGuard guard;
     // No update check (and its box) when the window paints.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvane"),
               QStringLiteral("Amperix"))
@@ -33,6 +34,6 @@ int main(int argc, char** argv)
         if (qstrcmp(dialog->metaObject()->className(), "PopupCompleter") != 0) // the console's popup
             windows << dialog;
     }
-    measureIdle(windows, seconds);
-    return 0;
+    measureIdle(guard, windows, seconds);
+    return guard.exitStatus();
 }

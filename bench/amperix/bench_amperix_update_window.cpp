@@ -2,6 +2,7 @@
 // called as the worker's queued signal would call it, in the GUI thread.
 
 #include "benchwindow.h"
+#include "boxguard.h"
 
 #include "faultdialog.h"
 #include "ps_thread.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TempSettings settings;
+    BoxGuard guard;
     // No update check at start-up.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvane"),
               QStringLiteral("Amperix"))
@@ -82,6 +84,9 @@ int main(int argc, char** argv)
                               Q_ARG(QTcpSocket::SocketState, QAbstractSocket::ConnectedState));
     // The first report runs the firmware check (nothing to compare here).
     QMetaObject::invokeMethod(&w, "update_window", Q_ARG(ps_data, report(0, 0x01)));
+    QApplication::processEvents();
+    if (guard.failed())
+        return guard.exitStatus(1);
 
     std::printf("update_window per status report (goal: median <= 200 us)\n");
     measure(w, "output on, readings changing", 5000, steadyOn);
@@ -107,5 +112,5 @@ int main(int argc, char** argv)
     }
     std::printf("%-58s median %7.1f us\n", "for comparison: setStyleSheet with an unchanged sheet",
                 percentile(times, 0.5) / 1e3);
-    return 0;
+    return guard.exitStatus();
 }

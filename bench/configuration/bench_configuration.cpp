@@ -6,6 +6,7 @@
 // a refresh runs against a stalled supply, from the click on.
 
 #include "benchsupport.h"
+#include "boxguard.h"
 #include "configprompts.h"
 #include "configurationdialog.h"
 #include "memorymap.h"
@@ -63,7 +64,23 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ConfigPrompts::setBoxHook([](QWidget*, ConfigPrompts::BoxKind, const QString&, const QString&) {});
+    // The window's own boxes come through its hook. One is expected: the
+    // write-back puts text into the interlock cells, which the interlocks
+    // page cannot show, and the refresh after it says so. Any other is told
+    // and fails the run, as any other box does.
+    BoxGuard guard;
+    int boxes = 0;
+    int keptTold = 0;
+    ConfigPrompts::setBoxHook(
+        [&](QWidget*, ConfigPrompts::BoxKind, const QString& title, const QString& text) {
+            if (title == QLatin1String("Configuration") &&
+                text.startsWith(QLatin1String("The supply holds what this page cannot show: "))) {
+                ++keptTold;
+                return;
+            }
+            ++boxes;
+            std::fprintf(stderr, "unexpected box \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        });
     const int runs = 10;
 
     SimulatorProcess sim(QStringLiteral("supply-sim"));
@@ -163,5 +180,12 @@ int main(int argc, char** argv)
     thread.stop();
     thread.wait(10000);
     sim.stop();
-    return 0;
+    std::printf("boxes answered: %d saying the interlocks page cannot show the written text (one a "
+                "write-back)\n",
+                keptTold);
+    if (boxes > 0) {
+        std::fprintf(stderr, "benchmark failed: %d unexpected box(es)\n", boxes);
+        return 1;
+    }
+    return guard.exitStatus();
 }

@@ -18,13 +18,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = app.arguments().value(1, QStringLiteral("10")).toDouble();
     ViewerSettings settings;
+    BoxGuard guard;
     MainWindow window;
-    measureIdle({&window}, seconds, ", no box");
+    if (!measureIdle(guard, {&window}, seconds, ", no box"))
+        return guard.exitStatus(1);
     Dcct_thread* box = window.boxThread(window.addBox(true, QStringLiteral("127.0.0.1"), QString()));
     Setup_dialog setup(box, &window);
     QList<QWidget*> windows{&window, setup.passwordDialog()};
     for (QDialog* dialog : window.findChildren<QDialog*>())
         windows << dialog;
-    measureIdle(windows, seconds);
-    return 0;
+    measureIdle(guard, windows, seconds);
+    return guard.exitStatus();
 }

@@ -6,6 +6,7 @@
 
 #include "benchsupport.h"
 #include "benchviewer.h"
+#include "boxguard.h"
 
 #include <QApplication>
 #include <qcustomplot.h>
@@ -54,13 +55,17 @@ int main(int argc, char** argv)
     preferOffscreen();
     QApplication app(argc, argv);
     ViewerSettings settings;
+    BoxGuard guard;
 
     const int hours =
         qEnvironmentVariableIsSet("BENCH_HOURS") ? qMax(1, qEnvironmentVariableIntValue("BENCH_HOURS")) : 2;
     MainWindow w;
     w.resize(1200, 800);
     w.show();
-    startAcquiring(w, boxes, layout);
+    if (!startAcquiring(w, boxes, layout) || guard.failed()) {
+        markRowsDisconnected(w);
+        return guard.exitStatus(1);
+    }
     QCoreApplication::processEvents();
 
     const double start = residentMiB();
@@ -86,8 +91,9 @@ int main(int argc, char** argv)
         std::printf("%-6d %12lld %14.1f %14.1f %8.2f\n", h, points, start + grown, pointsMiB,
                     grown / pointsMiB);
         std::fflush(stdout);
+        if (guard.failed())
+            break;
     }
-    for (int b = 0; b < boxes; ++b)
-        w.boxThread(b)->connected = false;
-    return 0;
+    markRowsDisconnected(w);
+    return guard.exitStatus();
 }

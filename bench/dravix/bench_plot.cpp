@@ -16,6 +16,7 @@
 
 #include "benchsupport.h"
 #include "benchviewer.h"
+#include "boxguard.h"
 #include "livegraph.h"
 #include "liveplotcache.h"
 
@@ -48,6 +49,7 @@ Dcct_data block(double t0)
 }
 
 struct Result {
+    bool ok;
     double stepMs;
     double redrawMs;
 };
@@ -60,7 +62,10 @@ Result run(int boxes, int points, bool autoscale)
     QCoreApplication::processEvents();
     QCustomPlot* plot = w.plot();
 
-    startAcquiring(w, boxes, layout);
+    if (!startAcquiring(w, boxes, layout)) {
+        markRowsDisconnected(w);
+        return {false, 0, 0};
+    }
     QCoreApplication::processEvents();
 
     // A first block fixes each row's time offset at 0, so the box's own
@@ -100,9 +105,8 @@ Result run(int boxes, int points, bool autoscale)
         redraws.append(plot->replotTime(false));
         t += 5 * period;
     }
-    for (int b = 0; b < boxes; ++b)
-        w.boxThread(b)->connected = false;
-    return {percentile(steps, 0.5), percentile(redraws, 0.5)};
+    markRowsDisconnected(w);
+    return {true, percentile(steps, 0.5), percentile(redraws, 0.5)};
 }
 
 struct FrameResult {
@@ -183,12 +187,15 @@ int main(int argc, char** argv)
     preferOffscreen();
     QApplication app(argc, argv);
     ViewerSettings settings;
+    BoxGuard guard;
 
     std::printf("%-6s %-10s %-10s %12s %12s\n", "boxes", "points", "view", "block [ms]", "redraw [ms]");
     for (int boxes : {1, 8}) {
         for (int points : {10000, 100000, 1000000}) {
             for (bool autoscale : {false, true}) {
                 const Result r = run(boxes, points, autoscale);
+                if (!r.ok || guard.failed())
+                    return guard.exitStatus(1);
                 std::printf("%-6d %-10d %-10s %12.2f %12.2f\n", boxes, points, autoscale ? "all" : "60 s",
                             r.stepMs, r.redrawMs);
                 std::fflush(stdout);
@@ -207,5 +214,5 @@ int main(int argc, char** argv)
         std::printf("%-22s %12.2f %14.0f %12d\n", v.name, r.frameMs, r.totalMs, r.whole);
         std::fflush(stdout);
     }
-    return 0;
+    return guard.exitStatus();
 }

@@ -30,6 +30,7 @@
 
 #include "benchsupport.h"
 #include "benchviewer.h"
+#include "boxguard.h"
 #include "simulatorprocess.h"
 
 #include <QApplication>
@@ -233,6 +234,8 @@ int main(int argc, char** argv)
     preferOffscreen();
     QApplication app(argc, argv);
     ViewerSettings settings;
+    BoxGuard guard;
+    int status = 0;
 
     double seconds = 70;
     QList<int> counts{8, 16, 32};
@@ -258,8 +261,12 @@ int main(int argc, char** argv)
     }
     for (int boxes : counts) {
         const Result r = run(boxes, seconds, fullView);
-        if (!r.ok) {
+        if (!r.ok || guard.failed()) {
             std::printf("%-10s %-6d failed\n", screen.constData(), boxes);
+            std::fflush(stdout);
+            status = 1;
+            if (guard.failed())
+                break;
             continue;
         }
         std::printf("%-10s %-6d %8.1f%% %10.1f %11.0f %11.0f %11.0f %11.0f %10.2f %8.1f/s\n",
@@ -270,8 +277,8 @@ int main(int argc, char** argv)
     // The most boxes again on a small screen and on a laptop's, where the
     // window is capped to its screen and its content scrolls: each in a run
     // of its own, as the screen is set when the program starts.
-    if (child || !qEnvironmentVariableIsEmpty("TEST_SCREEN"))
-        return 0;
+    if (child || !qEnvironmentVariableIsEmpty("TEST_SCREEN") || guard.failed())
+        return guard.exitStatus(status);
     for (const char* small : {"800x600", "1366x768"}) {
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -283,7 +290,8 @@ int main(int argc, char** argv)
         if (fullView)
             runArgs.prepend(QStringLiteral("--full-view"));
         run.start(QCoreApplication::applicationFilePath(), runArgs);
-        run.waitForFinished(-1);
+        if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            status = 1;
     }
-    return 0;
+    return status;
 }

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 
+#include <cstdio>
+
 // Draw offscreen unless another platform is asked for, so the benchmarks
 // run without a display.
 inline void preferOffscreen()
@@ -17,8 +19,10 @@ inline void preferOffscreen()
 
 // Adds `boxes` rows whose workers look connected, presses their Acquire
 // buttons (which connects the plot) and confirms each start as the box
-// would, streaming `layout`.
-inline void startAcquiring(MainWindow& w, int boxes, int layout)
+// would, streaming `layout`: "print:ON" and then "acq:ON" acknowledged.
+// False (after saying why on standard error) when a row does not show the
+// acquisition.
+inline bool startAcquiring(MainWindow& w, int boxes, int layout)
 {
     for (int b = 0; b < boxes; ++b) {
         const int row = w.addBox(true, QStringLiteral("10.0.0.%1").arg(b + 1), QString());
@@ -27,9 +31,24 @@ inline void startAcquiring(MainWindow& w, int boxes, int layout)
         w.rowButton(row, MainWindow::AcquireButton)->click();
         setRecord(t, [&](Dcct_data& d) {
             d.acquiring = true;
+            d.printing = true;
             d.line_layout = layout;
             d.name = QStringLiteral("BOX-%1").arg(b);
         });
-        emit t->sentrel_start_acquire(t->data);
+        emit t->sentrel_start_acquire(t->data_snapshot());
+        QCoreApplication::processEvents(); // the window takes the answer
+        if (w.rowButton(row, MainWindow::AcquireButton)->text() != QLatin1String("STOP ACQ")) {
+            std::fprintf(stderr, "row %d does not show its acquisition\n", row);
+            return false;
+        }
     }
+    return true;
+}
+
+// Rows whose workers were only made to look connected, let go before the
+// window closes.
+inline void markRowsDisconnected(MainWindow& w)
+{
+    for (int row = 0; row < w.boxCount(); ++row)
+        w.boxThread(row)->connected = false;
 }

@@ -5,6 +5,7 @@
 // follows the installation that starts there.
 
 #include "benchsupport.h"
+#include "boxguard.h"
 
 #include "firmwareupdatedialog.h"
 
@@ -95,6 +96,9 @@ double mbPerS(qint64 ns)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    BoxGuard guard;
+    // The success box is pressed as soon as it shows.
+    guard.answer(QStringLiteral("Fimrware Updated"), QMessageBox::Ok);
     stopwatch.start();
     Peer peer;
     peer.start();
@@ -142,9 +146,6 @@ int main(int argc, char** argv)
         const qint64 now = stopwatch.nsecsElapsed();
         (uploadedShownAt < 0 ? uploadGaps : installGaps) << now - last;
         last = now;
-        // The success box closes itself.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->accept();
     });
 
     // Bare and dialog runs take turns, so both see the same load.
@@ -183,6 +184,8 @@ int main(int argc, char** argv)
         dialog.on_update_firwmare_button_clicked();
         const qint64 endedAt = stopwatch.nsecsElapsed();
         tick.stop();
+        if (guard.failed())
+            return guard.exitStatus(1);
         if (!peer.allIn.tryAcquire(1, waitMs) || peer.received != imageSize || sendingFrom < 0) {
             std::printf("dialog: the peer received only %lld of %lld bytes\n", qint64(peer.received),
                         imageSize);
@@ -207,5 +210,5 @@ int main(int argc, char** argv)
     std::printf("GUI thread longest pause: %.1f ms uploading, %.1f ms installing (goal <= 50 ms)\n",
                 percentile(uploadGaps, 1.0) / 1e6, percentile(installGaps, 1.0) / 1e6);
     peer.wait();
-    return 0;
+    return guard.exitStatus();
 }

@@ -3,6 +3,7 @@
 // of readings at 100 Hz (on a stepped clock, so the run takes no minute).
 
 #include "benchsupport.h"
+#include "boxguard.h"
 
 #include "realtimeplot.h"
 
@@ -17,6 +18,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    BoxGuard guard;
     RealTimePlot window;
     window.resize(603, 562);
     window.show();
@@ -55,5 +57,5 @@ int main(int argc, char** argv)
     const long endKb = procStatus("VmRSS");
     std::printf("resident memory: %ld kB after 20 s, %ld kB after 80 s of readings (%+ld kB); points per graph %d\n",
                 startKb, endKb, endKb - startKb, window.plot()->graph(0)->data()->size());
-    return 0;
+    return guard.exitStatus();
 }

@@ -3,6 +3,7 @@
 // list, and exporting and loading the waveform file, with peak memory.
 
 #include "benchsupport.h"
+#include "boxguard.h"
 
 #include "ps_thread.h"
 #include "signalgenerator.h"
@@ -46,6 +47,7 @@ double ms(const QElapsedTimer& t)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    BoxGuard guard;
     ps_thread worker(10);
     Generator generator(&worker);
     generator.resize(1200, 870);
@@ -107,5 +109,5 @@ int main(int argc, char** argv)
                 percentile(loadTimes, 1.0));
     std::printf("peak resident memory: %ld MB before, %ld MB after exports, %ld MB after loads\n", baseKb / 1024,
                 exportPeakKb / 1024, loadPeakKb / 1024);
-    return 0;
+    return guard.exitStatus();
 }

@@ -6,6 +6,10 @@
 // The program runs once per desktop (laptops at 100 % and 125 %, a full-HD
 // screen and a 4K one at 200 %), each run a child of the first with
 // QT_FONT_DPI and TEST_SCREEN set, all at once. Goal: at most 1 % a window.
+// A box that opens meanwhile is reported and closed (boxguard.h), and the
+// run fails.
+
+#include "boxguard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,11 +77,17 @@ inline int runOnEveryDesktop(int argc, char** argv)
 
 // In a child: shows each window in turn, lets it settle, measures the GUI
 // thread over `seconds` with nothing happening, and prints the share, the
-// window named by its class and `note`.
-inline void measureIdle(const QList<QWidget*>& windows, double seconds, const char* note = "")
+// window named by its class and `note`. The windows are the benchmark's own
+// for `guard`; false once it has met a box.
+inline bool measureIdle(BoxGuard& guard, const QList<QWidget*>& windows, double seconds,
+                        const char* note = "")
 {
     const QByteArray desktop = qgetenv("BENCH_DESKTOP");
+    for (QWidget* w : windows)
+        guard.leave(w);
     for (QWidget* w : windows) {
+        if (guard.failed())
+            return false;
         w->show();
         (void)QTest::qWaitForWindowExposed(w);
         idleFor(500);
@@ -92,4 +102,5 @@ inline void measureIdle(const QList<QWidget*>& windows, double seconds, const ch
         std::fflush(stdout);
         w->hide();
     }
+    return !guard.failed();
 }
