@@ -28,6 +28,18 @@ QString lineText(const char* begin, const char* end)
     return QString::fromUtf8(clean);
 }
 
+// Whether the complete lines of `bytes` include a stream line.
+bool holdsStreamLine(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    for (const char* cr; (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))); p = cr + 1) {
+        if (lineKind(p, cr) == LineKind::Stream)
+            return true;
+    }
+    return false;
+}
+
 // Takes the complete lines of `carry` + `bytes` (the rest stays in `carry`).
 // Notes whether one is a stream line, and says whether one is a reply, or
 // (unless the box streams) the incomplete rest has begun one: a reply whose
@@ -133,7 +145,7 @@ void Command::pull_waiting()
     }
 }
 
-void Command::drain(bool to_stream)
+bool Command::drain(bool to_stream)
 {
     QByteArray bytes;
     bytes.swap(pending);
@@ -143,18 +155,25 @@ void Command::drain(bool to_stream)
         bytes += dev->readAll();
     }
     if (bytes.isEmpty())
-        return;
+        return false;
     if (to_stream) {
         feed(bytes.constData(), bytes.size(), nullptr);
-        return;
+        return false;
     }
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
-    for (const char* cr; !stream_seen && (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p))));
-         p = cr + 1) {
+    for (const char* cr; (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))); p = cr + 1) {
         if (lineKind(p, cr) == LineKind::Stream)
             stream_seen = true;
     }
+    if (stream_seen) {
+        // The box streams: what follows the last line is the start of the
+        // next one, which the reply is looked for among.
+        stream_buffer = QByteArray(p, int(end - p));
+        return false;
+    }
+    // The start of a line is a reply whose end is still on its way.
+    return lineKind(p, end) != LineKind::Blank;
 }
 
 void Command::lose_step()
@@ -239,11 +258,20 @@ bool Command::open_exchange(const QString& text, Opening opening)
     if (opening == Opening::StartingStream)
         reset_stream();
     const bool toStream = opening == Opening::ToStream;
-    if (opening == Opening::Last)
+    if (opening == Opening::Last) {
         out_of_step = false;
-    else if (!resync(toStream))
-        return false;
-    drain(toStream);
+        drain(toStream);
+    } else {
+        if (!resync(toStream))
+            return false;
+        if (drain(toStream)) {
+            // A reply begun before this command: it is no answer to it.
+            lose_step();
+            if (!resync(toStream))
+                return false;
+            drain(toStream);
+        }
+    }
     if (!write_frame(text)) {
         lose_step();
         return false;
@@ -285,6 +313,12 @@ int Command::read_reply_line()
     clock.start();
     QByteArray buf;
     for (;;) {
+        if (holdsStreamLine(buf)) {
+            // The box streams, unknown to the record: the reply is looked
+            // for among its lines, in what is left of the wait.
+            stream_seen = true;
+            return read_reply_among_stream(true, buf, timeout_ms - clock.elapsed());
+        }
         QString line;
         QByteArray rest;
         const ReplyRead read = takeReplyLine(buf, &line, &rest);
@@ -324,18 +358,22 @@ int Command::send_starting_stream(QString text)
     return read_reply_among_stream(false);
 }
 
-int Command::read_reply_among_stream(bool expect_value)
+int Command::read_reply_among_stream(bool expect_value, QByteArray bytes, qint64 wait_ms)
 {
     QElapsedTimer clock;
     clock.start();
+    if (wait_ms < 0)
+        wait_ms = timeout_ms;
     int picked = NoReply;
     for (;;) {
-        const qint64 left = timeout_ms - clock.elapsed();
-        if (left <= 0 || !wait_for_data(left)) {
-            lose_step();
-            return NoReply;
+        if (bytes.isEmpty()) {
+            const qint64 left = wait_ms - clock.elapsed();
+            if (left <= 0 || !wait_for_data(left)) {
+                lose_step();
+                return NoReply;
+            }
+            bytes = read_available();
         }
-        const QByteArray bytes = read_available();
         pick_values = expect_value;
         picked_twice = false;
         feed(bytes.constData(), bytes.size(), &picked);
@@ -348,6 +386,7 @@ int Command::read_reply_among_stream(bool expect_value)
         }
         if (picked != NoReply)
             return picked;
+        bytes.clear();
     }
 }
 

@@ -188,7 +188,8 @@ private:
     // the link back in step, drains what is waiting, writes the frame. False
     // (and `sent` false) when nothing went out.
     bool open_exchange(const QString& text, Opening opening);
-    void drain(bool to_stream);
+    // Empties what is waiting; true when it ends in the start of a reply line.
+    bool drain(bool to_stream);
     void pull_waiting();
     bool resync(bool to_stream);
     void lose_step();
@@ -199,7 +200,9 @@ private:
     bool wait_for_data(qint64 ms);
     QByteArray read_available();
     int read_reply_line();
-    int read_reply_among_stream(bool expect_value);
+    // Reads the reply among stream lines, starting with `bytes` already read,
+    // for `wait_ms` (-1: timeout_ms).
+    int read_reply_among_stream(bool expect_value, QByteArray bytes = QByteArray(), qint64 wait_ms = -1);
     bool read_body(qint64 size);
     bool feed(const char* bytes, qsizetype size, int* picked);
     void take_stream_line(const char* begin, const char* end, int* picked);

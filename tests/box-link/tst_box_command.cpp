@@ -15,6 +15,7 @@
 #include <memory>
 
 using Piece = ScriptedBox::Piece;
+Q_DECLARE_METATYPE(QList<Piece>)
 
 class CommandLinkTest : public QObject
 {
@@ -157,48 +158,59 @@ private slots:
 
     // A reply that comes after its command gave up is never taken for the
     // next command's: that one goes out once the box is quiet (its stream
-    // lines do not count), or not at all.
+    // lines do not count, a reply begun does), or not at all.
     void lateReplyIsNotTakenForTheNext_data()
     {
         QTest::addColumn<int>("waitMs");
-        QTest::addColumn<int>("lateMs");        // -1: never answered
-        QTest::addColumn<QByteArray>("ticker"); // what the box sends every 10 ms
+        QTest::addColumn<QList<Piece>>("late");  // the first command's reply; none: never answered
+        QTest::addColumn<QByteArray>("ticker");  // what the box sends every 10 ms
+        QTest::addColumn<bool>("duringStream");  // sent as while the record knows the box streams
         QTest::addColumn<int>("result");
-        QTest::newRow("in before the next command") << 200 << 250 << QByteArray() << 3;
-        QTest::newRow("late by the wait and 0.3 s") << 1000 << 1300 << QByteArray() << 3;
-        QTest::newRow("late by the wait and 1 s") << 1500 << 2500 << QByteArray() << 3;
-        QTest::newRow("late ACK while streaming") << 1000 << 1300 << QByteArray("7 0 1.5\r") << 2;
-        QTest::newRow("never quiet") << 200 << -1 << QByteArray("noise\r") << 0;
+        const QByteArray stream("7 0 1.5\r");
+        QTest::newRow("in before the next command") << 200 << ScriptedBox::line("LATE", 250) << QByteArray() << false << 3;
+        QTest::newRow("late by the wait and 0.3 s") << 1000 << ScriptedBox::line("LATE", 1300) << QByteArray() << false << 3;
+        QTest::newRow("late by the wait and 1 s") << 1500 << ScriptedBox::line("LATE", 2500) << QByteArray() << false << 3;
+        QTest::newRow("late ACK while streaming") << 1000 << ScriptedBox::line("ACK", 1300) << stream << true << 2;
+        QTest::newRow("late ACK twice while streaming")
+            << 1000 << QList<Piece>{Piece(1300, "ACK\r"), Piece(800, "ACK\r")} << stream << true << 2;
+        QTest::newRow("late, the box streaming unknown") << 1000 << ScriptedBox::line("LATE", 1300) << stream << false << 3;
+        QTest::newRow("late, trickling in")
+            << 1000 << QList<Piece>{Piece(1300, "LA"), Piece(900, "T"), Piece(900, "E\r")} << QByteArray() << false << 3;
+        QTest::newRow("never quiet") << 200 << QList<Piece>() << QByteArray("noise\r") << false << 0;
     }
     void lateReplyIsNotTakenForTheNext()
     {
-        QFETCH(int, lateMs);
+        QFETCH(QList<Piece>, late);
         QFETCH(QByteArray, ticker);
+        QFETCH(bool, duringStream);
         QFETCH(int, result);
-        const bool streaming = ticker.startsWith('7'); // a stream line
+        const bool stream = ticker.startsWith('7');
         QFETCH(int, waitMs);
         cmd->timeout_ms = waitMs;
         answer([=](const QByteArray& c) {
             if (c == "first:?")
-                return lateMs < 0 ? QList<Piece>() : ScriptedBox::line(streaming ? "ACK" : "LATE", lateMs);
-            return ScriptedBox::line(streaming ? "NAK" : "SECOND");
+                return late;
+            return ScriptedBox::line(duringStream ? "NAK" : "SECOND");
         });
         const auto send = [&](const char* text) {
             const QString t = QString::fromLatin1(text);
-            return streaming ? cmd->send_during_stream(t) : cmd->send(t);
+            return duringStream ? cmd->send_during_stream(t) : cmd->send(t);
         };
-        if (streaming)
+        if (stream)
             keepSending(ticker);
         QElapsedTimer t;
         t.start();
         QCOMPARE(send("first:?"), 0);
-        if (!streaming && !ticker.isEmpty())
+        if (!stream && !ticker.isEmpty())
             keepSending(ticker);
         QCOMPARE(send("second:?"), result);
         QCOMPARE(!cmd->in_step(), result == 0);
         if (result != 0) {
-            QVERIFY2(t.elapsed() >= lateMs, qPrintable(QString::number(t.elapsed()))); // sent after it came
-            QCOMPARE(cmd->reply, QString(streaming ? "NAK" : "SECOND"));
+            int lastPiece = 0;
+            for (const Piece& piece : late)
+                lastPiece += piece.first;
+            QVERIFY2(t.elapsed() >= lastPiece, qPrintable(QString::number(t.elapsed()))); // sent after it all came
+            QCOMPARE(cmd->reply, QString(duringStream ? "NAK" : "SECOND"));
             return;
         }
         // Not sent: once the box is quiet, the next command is the second it gets.
@@ -315,6 +327,8 @@ private slots:
         cmd->timeout_ms = 300;
         answer([bytes](const QByteArray&) { return QList<Piece>{Piece(0, bytes)}; });
         QVERIFY(!cmd->send_multiline(QStringLiteral("SD:READ:A.TXT")));
+        // Its rest may still come: it is no later command's answer.
+        QVERIFY(!cmd->in_step());
     }
 
     void multilineNakFailsAtOnce()
@@ -426,11 +440,53 @@ private slots:
         QCOMPARE(cmd->stream_lines_dropped, qint64(0));
     }
 
-    void nakPickedFromStream()
+    // The answer among stream lines, also when the record does not know the
+    // box streams (a line may be cut where the command went out); two lines
+    // that could each be the answer, in one read: neither is.
+    void answerPickedFromStream_data()
     {
-        answer([](const QByteArray&) { return QList<Piece>{Piece(0, "5 0 5\rNAK\r")}; });
-        QCOMPARE(cmd->send_during_stream(QStringLiteral("print:OFF")), 2);
-        QCOMPARE(cmd->stream_counter, QVector<double>({5}));
+        QTest::addColumn<QByteArray>("waiting"); // before the command; then, 100 ms later, `later`
+        QTest::addColumn<QByteArray>("later");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("duringStream");
+        QTest::addColumn<int>("result");
+        QTest::newRow("NAK among lines") << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
+        QTest::newRow("two answers in one read")
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rACK\r6 0 6\rNAK\r") << true << 0;
+        QTest::newRow("stream not known") << QByteArray() << QByteArray() << QByteArray("5 0 5\rSECOND\r") << false << 3;
+        QTest::newRow("stream not known, a line cut at the command")
+            << QByteArray("4 0 4\r5 0 ") << QByteArray() << QByteArray("5\rSECOND\r") << false << 3;
+        // A late reply begun: the command goes out once it has ended.
+        QTest::newRow("a reply begun before the command")
+            << QByteArray("LA") << QByteArray("TE\r") << QByteArray("SECOND\r") << false << 3;
+    }
+    void answerPickedFromStream()
+    {
+        QFETCH(QByteArray, waiting);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, duringStream);
+        QFETCH(int, result);
+        if (!waiting.isEmpty()) {
+            box->sendNow(waiting);
+            QVERIFY(waitForInput(waiting.size()));
+        }
+        QFETCH(QByteArray, later);
+        QElapsedTimer since;
+        since.start();
+        box->setTicker(10, [since, later]() mutable {
+            if (later.isEmpty() || since.elapsed() < 100)
+                return QByteArray();
+            return std::exchange(later, QByteArray());
+        });
+        // The answer after the rest of the late reply, where one is begun.
+        const int delay = later.isEmpty() ? 0 : 200;
+        answer([bytes, delay](const QByteArray&) { return QList<Piece>{Piece(delay, bytes)}; });
+        cmd->timeout_ms = 300;
+        const QString text = QStringLiteral("name:?");
+        QCOMPARE(duringStream ? cmd->send_during_stream(text) : cmd->send(text), result);
+        QCOMPARE(cmd->reply, result == 3 ? QStringLiteral("SECOND") : result == 2 ? QStringLiteral("NAK") : QString());
+        QCOMPARE(cmd->stream_counter.value(0, 5.0), 5.0);
+        QCOMPARE(cmd->in_step(), result != 0);
     }
 
     // The first stream lines may come in the same write as the answer that
