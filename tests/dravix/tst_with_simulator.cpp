@@ -209,6 +209,11 @@ private slots:
         QVERIFY(!error.isEmpty() ||
                 window->rowGraph(row, MainWindow::CurrentGraph)->name() == QLatin1String("SENTREL-01"));
         QCOMPARE(sim->commandLog().count(QStringLiteral("acq:ON")), 1); // no second try
+        if (!error.isEmpty()) {
+            // Not streaming here, the box is asked what it does.
+            const int polls = sim->commandLog().count(QStringLiteral("status:?"));
+            QVERIFY(waitUntil([&] { return sim->commandLog().count(QStringLiteral("status:?")) > polls + 1; }, 5000));
+        }
     }
 
     // A stop is confirmed by the box, or the row goes on showing it
