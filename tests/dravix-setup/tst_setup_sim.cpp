@@ -103,6 +103,8 @@ public:
                          &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
         QObject::connect(thread.get(), &Dcct_thread::file_read, dialog.get(),
                          &Setup_dialog::update_file_read_dialog, Qt::QueuedConnection);
+        QObject::connect(thread.get(), &Dcct_thread::action_stopped, dialog.get(), &Setup_dialog::show_action_stop,
+                         Qt::QueuedConnection);
         return settleAfter(before);
     }
 
@@ -228,6 +230,12 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply_data()
     QTest::newRow("name the box refuses")
         << QStringList() << QStringList() << QString(33, 'R') << name << QStringList{"name=SENTREL-01"}
         << "SENTREL refused the name \"" + QString(33, 'R') + "\".";
+    // An Apply stops at a change whose answer is not known.
+    QTest::newRow("alarm switch answered late")
+        << limits + QStringList{"late alarm:on 1300"} << QStringList() << "" << alarm
+        << QStringList{"alarm_ulim=500", "alarm_llim=-500", "alarm=1"}
+        << "SENTREL did not answer \"alarm:ON\", so the rest of this Apply was not sent: alarm:ulim:500, "
+           "alarm:llim:-500.";
     QTest::newRow("name answered late") << QStringList{"late sentrel:name 1300 2"} << QStringList() << "NEW"
                                         << name << QStringList{"name=NEW"}
                                         << "SENTREL did not answer when its name was set to \"NEW\": whether "
