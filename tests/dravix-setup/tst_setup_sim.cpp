@@ -454,16 +454,23 @@ void SetupSimulatorTest::passwordAndCalibration()
 void SetupSimulatorTest::sdFileFetchedByteForByte_data()
 {
     QTest::addColumn<QString>("chunk");
-    QTest::newRow("whole replies") << "chunk off";
-    QTest::newRow("1-byte pieces") << "chunk 1 0";
-    QTest::newRow("7-byte pieces") << "chunk 7 1";
-    QTest::newRow("100-byte pieces") << "chunk 100 2";
+    QTest::addColumn<QByteArray>("line");     // one more line of the file
+    QTest::addColumn<bool>("lateListing");    // the first listing comes after its wait
+    QTest::newRow("whole replies") << "chunk off" << QByteArray() << false;
+    QTest::newRow("1-byte pieces") << "chunk 1 0" << QByteArray() << false;
+    QTest::newRow("7-byte pieces") << "chunk 7 1" << QByteArray() << false;
+    QTest::newRow("100-byte pieces") << "chunk 100 2" << QByteArray() << false;
+    QTest::newRow("a line ACK in the file") << "chunk off" << QByteArray("ACK\r\n") << false;
+    QTest::newRow("listing answered late") << "chunk off" << QByteArray() << true;
 }
 
 void SetupSimulatorTest::sdFileFetchedByteForByte()
 {
     QFETCH(QString, chunk);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, lateListing);
     SimRig rig;
+    rig.replyWaitMs = 1000;
     QVERIFY2(rig.start(), qPrintable(rig.sim.output()));
 
     // A file with a blank in its name, a line holding BACKUP, an indented and
@@ -474,14 +481,21 @@ void SetupSimulatorTest::sdFileFetchedByteForByte()
                          "C\r\n";
     for (int b = 0; b < 256; ++b)
         content += char(b);
-    content += "\r\n";
+    content += "\r\n" + line;
     for (int i = 0; i < 120; ++i)
         content += QByteArray::number(i) + "," + QByteArray::number(150.0 + i / 1000.0, 'f', 6) + "\r\n";
     QVERIFY(rig.sim.control(QStringLiteral("sd put MY\\sRUN.TXT|") + escapedForSim(content)));
     QVERIFY(rig.sim.control(chunk));
 
-    QVERIFY(rig.click("pushButton_SD_list_update"));
     auto* files = rig.w<QComboBox>("comboBox_SD_files");
+    if (lateListing) {
+        // Not read is not shown as an empty card.
+        QVERIFY(rig.sim.control(QStringLiteral("late SD:LS 1300")));
+        QVERIFY(rig.click("pushButton_SD_list_update"));
+        QCOMPARE(files->count(), 0);
+        QCOMPARE(files->placeholderText(), QStringLiteral("The list of files was not read"));
+    }
+    QVERIFY(rig.click("pushButton_SD_list_update"));
     int index = -1;
     for (int i = 0; i < files->count(); ++i) {
         if (files->itemText(i).startsWith(QStringLiteral("MY RUN.TXT   Size: ")))
