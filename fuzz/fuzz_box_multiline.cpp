@@ -1,6 +1,7 @@
 // Multi-line box replies: the search for the closing "ACK" line as the bytes
-// come in (in chunks whose sizes the input chooses), the trailing "ACK" of a
-// body after which the box went quiet, and the cut into lines.
+// come in (in chunks whose sizes the input chooses), the body of a size the
+// box gave, the trailing "ACK" of a body after which the box went quiet, and
+// the cut into lines.
 
 #include "box_protocol.h"
 
@@ -38,6 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (found > buffer.size())
         std::abort();
+
+    // A body of the size the input picks: once whole it stays whole, at the
+    // same end, and that end is right after an "ACK" and its CR.
+    const qsizetype sized = qsizetype(data[0]) * 3 % (all.size() + 1);
+    qsizetype wholeAt = -1;
+    for (qsizetype at = 0; at <= all.size(); at += step) {
+        qsizetype next = 0;
+        const SizedBody read = findSizedBody(all.left(int(at)), sized, &next);
+        if (read == SizedBody::Whole) {
+            if ((wholeAt >= 0 && next != wholeAt) || next > at || all.mid(int(next) - 4, 4) != "ACK\r")
+                std::abort();
+            wholeAt = next;
+        } else if (wholeAt >= 0) {
+            std::abort();
+        }
+    }
 
     const qsizetype trailing = findTrailingAck(all);
     if (trailing >= 0 && (trailing + 3 > all.size() || all.mid(int(trailing), 3) != "ACK"))

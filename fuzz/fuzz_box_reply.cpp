@@ -61,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (takeReplyLine(bytes, &one, &rest) == ReplyRead::One &&
         (one.contains(QLatin1Char('\r')) || rest.count('\n') + rest.count('\0') != rest.size()))
         std::abort();
-    looksLikeStreamLine(begin, end);
+    // A line the classifier calls a stream line is one; a blank one holds nothing.
+    const LineKind kind = lineKind(begin, end);
+    if ((kind == LineKind::Stream) != looksLikeStreamLine(begin, end))
+        std::abort();
+    for (const char* p = begin; kind == LineKind::Blank && p != end; ++p) {
+        if (*p != ' ' && *p != '\n' && *p != '\0' && *p != '\t')
+            std::abort();
+    }
 
     decodeFirmwareVersion(line);
     isSendable(line);

@@ -232,12 +232,16 @@ private slots:
             found << QStringLiteral("the table's columns need %1 pixels, the window shows %2")
                          .arg(table->horizontalHeader()->length())
                          .arg(table->parentWidget()->width() - table->x());
-        // Its box connected, its values in and rows added, they stay there.
+        // On a large screen the table's height holds its rows.
+        if (screen.isEmpty() && table->verticalScrollBar()->maximum() > 0)
+            found << QStringLiteral("the table scrolls its %1 rows").arg(table->rowCount());
+        // Its box connected, its values in and rows added, more than the
+        // table shows at once too, they stay there.
+        for (const char* address : {"127.0.0.5", "127.0.0.6", "127.0.0.7"})
+            window->addBox(true, QLatin1String(address), QString());
+        deliverPostedEvents();
         if (buttons() != placed)
             found << QStringLiteral("row 0's buttons moved");
-        // On a large screen the table's height holds its rows.
-        if (screen.isEmpty() && table->verticalScrollBar()->isVisible())
-            found << QStringLiteral("the table scrolls its %1 rows").arg(table->rowCount());
         // A table cell that cannot show its whole text shows its start, and
         // the whole on hover.
         for (int column : {3, 4}) {
