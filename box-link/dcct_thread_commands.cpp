@@ -585,23 +585,13 @@ void Dcct_thread::read_sd_file(const QString& text)
     bool ok = false;
     if (size <= command->multiline_max_bytes && !link_down && !isInterruptionRequested()) {
         ok = command->send_multiline(text, size);
-        switch (command->body_end()) {
-        case Command::BodyEnd::Whole:
-            result = size >= 0 ? Dcct_data::FileWhole : Dcct_data::FileSizeUnknown;
-            break;
-        case Command::BodyEnd::Refused:
-            result = Dcct_data::FileRefused;
-            break;
-        case Command::BodyEnd::Cut:
-            result = Dcct_data::FileCut;
-            break;
-        case Command::BodyEnd::Longer:
-            result = Dcct_data::FileLonger;
-            break;
-        case Command::BodyEnd::TooLarge:
-            result = Dcct_data::FileTooLarge;
-            break;
-        }
+        using End = Command::BodyEnd;
+        const End end = command->body_end();
+        result = end == End::Whole      ? (size >= 0 ? Dcct_data::FileWhole : Dcct_data::FileSizeUnknown)
+                 : end == End::Refused  ? Dcct_data::FileRefused
+                 : end == End::Longer   ? Dcct_data::FileLonger
+                 : end == End::TooLarge ? Dcct_data::FileTooLarge
+                                        : Dcct_data::FileCut;
     } else if (link_down || isInterruptionRequested()) {
         result = Dcct_data::FileCut;
     }

@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (one.contains(QLatin1Char('\r')) || rest.count('\n') + rest.count('\0') != rest.size()))
         std::abort();
     // A line the classifier calls a stream line is one; a blank one holds nothing.
-    const LineKind kind = lineKind(begin, end);
-    if ((kind == LineKind::Stream) != looksLikeStreamLine(begin, end))
+    const LineKind lineClass = lineKind(begin, end);
+    if ((lineClass == LineKind::Stream) != looksLikeStreamLine(begin, end))
         std::abort();
-    for (const char* p = begin; kind == LineKind::Blank && p != end; ++p) {
+    for (const char* p = begin; lineClass == LineKind::Blank && p != end; ++p) {
         if (*p != ' ' && *p != '\n' && *p != '\0' && *p != '\t')
             std::abort();
     }

@@ -227,40 +227,24 @@ void PS_Comm::noteSetFailure(const QString& reported, int result)
 
 int PS_Comm::unanswered(Exchange outcome, const QString& command, bool isQuery)
 {
-    switch (outcome) {
-    case Exchange::NotSent:
-    case Exchange::Stopped:
+    if (outcome == Exchange::NotSent || outcome == Exchange::Stopped) {
         // A stop asked for is no fault of the supply: not reported.
         last_outcome = Outcome::Stopped;
         return isQuery ? -2 : -1;
-    case Exchange::OutOfStep:
-    case Exchange::Closed: {
-        last_outcome = Outcome::NotSent;
-        const QString reported = reportedCommand(command + CR);
-        emit commandNotSent(reported);
-        emit commandReplyError(reported, isQuery ? -2 : -1);
-        return isQuery ? -2 : -1;
     }
-    case Exchange::Silent:
-    case Exchange::Cut: {
-        last_outcome = Outcome::NoReply;
-        const QString reported = reportedCommand(command + CR);
-        emit commandUnanswered(reported);
-        emit commandReplyError(reported, isQuery ? -2 : -1);
-        return isQuery ? -2 : -1;
-    }
-    case Exchange::Several:
-    case Exchange::Overlong:
-    case Exchange::Replied:
-        break;
-    }
-    last_outcome = Outcome::NoReply;
-    // Text came, but none of it is an answer: a query reports it as a
+    const bool sent = outcome != Exchange::OutOfStep && outcome != Exchange::Closed;
+    // Text came, but none of it can be an answer: a query reports it as a
     // reply it could not take.
-    const QString reported = reportedCommand(isQuery ? command : command + CR);
-    emit commandUnanswered(reported);
-    emit commandReplyError(reported, -1);
-    return -1;
+    const bool garbled = outcome == Exchange::Several || outcome == Exchange::Overlong;
+    const int code = isQuery && !garbled ? -2 : -1;
+    const QString reported = reportedCommand(isQuery && garbled ? command : command + CR);
+    last_outcome = sent ? Outcome::NoReply : Outcome::NotSent;
+    if (sent)
+        emit commandUnanswered(reported);
+    else
+        emit commandNotSent(reported);
+    emit commandReplyError(reported, code);
+    return code;
 }
 
 int PS_Comm::writeCommand(QString command, int timeout)
