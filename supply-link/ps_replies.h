@@ -83,11 +83,11 @@ bool applyLimits(ps_data& record, const QString& text);
 
 // Reads what comes in while the link is brought back in step: whole lines
 // (up to their CR; the bytes of a chunk from a NUL on are padding, and a line
-// a NUL cut is no answer), each thrown away until
-// the awaited answer has come. A line is an answer when, after its framing,
-// it begins with `echo` and one separator; `count` of them are awaited (the
-// replies still owed to earlier queries that such a line could be come
-// first). A line longer than `cap` is never an answer.
+// a NUL cut is no answer), each thrown away until the awaited answer has
+// come. A line is an answer when, after its framing, it begins with `echo`
+// and is longer than it; `count` of them are awaited (the replies still owed
+// to earlier queries that such a line could be come first). A line longer
+// than `cap` is never an answer.
 class ResyncReader
 {
 public:
