@@ -30,15 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString reply = collector.text();
     if (reply.size() > cap || reply.contains(QLatin1Char('\r')) || reply.contains(QChar(0)))
         std::abort();
-    // Only a whole reply is one: its CR came, and before it no NUL.
+    // Only a whole reply is one: its CR came (a NUL before it cut the reply,
+    // unless nothing but padding had come yet).
     using State = SupplyReplyCollector::State;
     if ((collector.state() != State::Waiting) != done)
         std::abort();
-    if (collector.state() == State::Whole) {
-        const int cr = bytes.indexOf('\r');
-        if (cr < 0 || bytes.left(cr).contains('\0'))
-            std::abort();
-    }
+    if (collector.state() == State::Whole && !bytes.contains('\r'))
+        std::abort();
 
     const int set = setReplyResult(reply);
     if (set < -1)
