@@ -98,7 +98,10 @@ bool PS_Comm::resynchronise(bool* stopped)
     socket->write(frame(query));
     socket->flush();
     const QDeadlineTimer deadline(qint64(qMax(default_timeout, 0)) * 4, Qt::PreciseTimer);
-    ResyncReader reader(query, before + 1, max_reply_size);
+    // The replies still owed that come meanwhile are no longer owed, also
+    // when the query's own answer does not come in time.
+    QHash<QString, int> stillOwed = owed;
+    ResyncReader reader(query, before + 1, max_reply_size, &stillOwed);
     for (;;) {
         if (socket->bytesAvailable() > 0 ||
             socket->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), waitSlice)))) {
@@ -118,6 +121,7 @@ bool PS_Comm::resynchronise(bool* stopped)
         if (deadline.hasExpired())
             break;
     }
+    owed = stillOwed;
     owe(query);
     return false;
 }

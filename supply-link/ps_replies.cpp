@@ -196,7 +196,8 @@ bool applyLimits(ps_data& record, const QString& text)
     return true;
 }
 
-ResyncReader::ResyncReader(const QString& echo, int count, int cap) : echo(echo), remaining(count), cap(cap)
+ResyncReader::ResyncReader(const QString& echo, int count, int cap, QHash<QString, int>* owed)
+    : echo(echo), remaining(count), cap(cap), owed(owed)
 {
 }
 
@@ -235,6 +236,17 @@ void ResyncReader::takeLine()
     const QString text = unframed(QString::fromLatin1(line), false);
     if (!lineSpoilt && text.size() > echo.size() && text.startsWith(echo))
         --remaining;
+    if (!lineSpoilt && owed) {
+        // A late reply that came: no longer owed.
+        auto owner = owed->end();
+        for (auto it = owed->begin(); it != owed->end(); ++it) {
+            if (it.value() > 0 && text.size() > it.key().size() && text.startsWith(it.key()) &&
+                (owner == owed->end() || it.key().size() > owner.key().size()))
+                owner = it;
+        }
+        if (owner != owed->end())
+            --owner.value();
+    }
     line.clear();
     lineSpoilt = false;
 }

@@ -6,6 +6,7 @@
 // PS_Comm and the worker's task table build on these.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 class ps_data;
@@ -91,7 +92,10 @@ bool applyLimits(ps_data& record, const QString& text);
 class ResyncReader
 {
 public:
-    ResyncReader(const QString& echo, int count, int cap);
+    // `owed`, when given: the echoes of the replies still owed and how many
+    // of each; every line that is one of them (the longest echo it begins
+    // with) counts one of them as come.
+    ResyncReader(const QString& echo, int count, int cap, QHash<QString, int>* owed = nullptr);
 
     // Adds one chunk; true once the awaited answer has come. Whatever follows
     // it in the chunk belongs to no command still to be answered.
@@ -104,6 +108,7 @@ private:
     QString echo;
     int remaining;
     int cap;
+    QHash<QString, int>* owed;
     QByteArray line;
     // The line can be no answer: it outgrew the cap, or a NUL cut it.
     bool lineSpoilt = false;

@@ -57,6 +57,16 @@ void ps_thread::execute_task(ps_task task)
         }
         return ps_data::unanswered;
     };
+    // The update-mode cell, then the mode (sent whatever the cell write
+    // answered). The cell holds the value written only when both were
+    // taken; otherwise what it holds is not known.
+    auto updateMode = [this](const QString& cellValue, const QString& mode) {
+        const bool written = comm->writeMemory(QStringLiteral("113"), cellValue) == 0;
+        const bool set = comm->writeUpdateMode(mode) == 0;
+        QMutexLocker locker(&mutex);
+        ps_response.memory[113] = written && set ? cellValue : QString();
+        ps_response.memory_read[113] = written && set;
+    };
     auto setpoint = [this](const QString& text) {
         QMutexLocker locker(&mutex);
         return text;
@@ -234,16 +244,13 @@ void ps_thread::execute_task(ps_task task)
         comm->writeLoopMode(QStringLiteral("V"));
         break;
     case TaskUpdateNormal:
-        comm->writeMemory(QStringLiteral("113"), QStringLiteral("0"));
-        comm->writeUpdateMode(QStringLiteral("NORMAL"));
+        updateMode(QStringLiteral("0"), QStringLiteral("NORMAL"));
         break;
     case TaskUpdateAnalog:
-        comm->writeMemory(QStringLiteral("113"), QStringLiteral("3"));
-        comm->writeUpdateMode(QStringLiteral("ANALOG"));
+        updateMode(QStringLiteral("3"), QStringLiteral("ANALOG"));
         break;
     case TaskUpdateWaveform:
-        comm->writeMemory(QStringLiteral("113"), QStringLiteral("1"));
-        comm->writeUpdateMode(QStringLiteral("WAVEFORM"));
+        updateMode(QStringLiteral("1"), QStringLiteral("WAVEFORM"));
         break;
     case TaskWriteTriggerMode:
         comm->writeTriggerMode(param(task, 0).toInt());
