@@ -7,11 +7,7 @@
 // action follows one not sent or not answered, or a refused step that needed
 // acceptance; no cut or stale reply was taken.
 //
-// SUPPLY_FAULTS_SEED repeats a run. SUPPLY_FAULTS_FULL=1 adds what the link
-// does not pass yet: faults of the poll queries it also sends to get back in
-// step (a late reply to one that parts the replies still owed in two leaves
-// it out of step for good), and reads of cell 113, which a mode change writes
-// while the record keeps it as read. Built with FAULTS_BENCH this is
+// SUPPLY_FAULTS_SEED repeats a run. Built with FAULTS_BENCH this is
 // bench_supply_faults: fresh seeds one after another for the seconds given
 // (default 120), printing the exchanges run and the violations found.
 
@@ -88,8 +84,8 @@ struct Exchange {
 class FaultSchedule
 {
 public:
-    FaultSchedule(quint32 seed, bool full)
-        : seed(seed), full(full), rng(seed), sim(QStringLiteral("supply-sim")), thread(30), recorder(&thread)
+    explicit FaultSchedule(quint32 seed)
+        : seed(seed), rng(seed), sim(QStringLiteral("supply-sim")), thread(30), recorder(&thread)
     {
         auto unknownCommand = [this](QString command) { unknown << command.remove('\r'); };
         QObject::connect(&thread, &T::commandUnanswered, &recorder, unknownCommand);
@@ -124,7 +120,6 @@ public:
     }
 
     const quint32 seed;
-    const bool full;
     int exchanges = 0;
     QString failure;
 
@@ -152,9 +147,8 @@ private:
 
     void drawFault(Command& c)
     {
-        // The key "TRGMODE" would catch "TRGMODE:ON" too; a fault of a query
-        // the link sends to get back in step may meet that one.
-        if (c.text == "TRGMODE" || (!full && PS_Comm::resyncQueries().contains(c.text)) || pick(100) < 60)
+        // The key "TRGMODE" would catch "TRGMODE:ON" too.
+        if (c.text == "TRGMODE" || pick(100) < 60)
             return;
         c.fault = Fault(1 + pick(c.text == "MSAVE" ? 5 : 6)); // no silence for a 40 s wait
         c.ms = deadline / 2 + pick(deadline * 11 / 2);        // 0.5 to 6 times the deadline
@@ -179,7 +173,7 @@ private:
         QStringList cells; // 3 to 5 are slow, 130 the capabilities; 113 is the update-mode cell
         for (int n = 1 + pick(4); cells.size() < n;) {
             const QString cell =
-                full && pick(4) == 0 ? QStringLiteral("113") : QString::number(10 + pick(90));
+                pick(4) == 0 ? QStringLiteral("113") : QString::number(10 + pick(90));
             if (!cells.contains(cell))
                 cells << cell;
         }
@@ -395,8 +389,6 @@ quint32 seedToUse()
     return seed;
 }
 
-const bool fullSchedule = qEnvironmentVariableIntValue("SUPPLY_FAULTS_FULL") != 0;
-
 } // namespace
 
 #ifdef FAULTS_BENCH
@@ -410,7 +402,7 @@ int main(int argc, char** argv)
     clock.start();
     int runs = 0, exchanges = 0, violations = 0;
     while (clock.elapsed() < budget) {
-        FaultSchedule run(seed + quint32(runs++), fullSchedule);
+        FaultSchedule run(seed + quint32(runs++));
         if (!run.start()) {
             std::fprintf(stderr, "cannot start supply-sim and the worker\n");
             return 1;
@@ -441,7 +433,7 @@ private slots:
     // At most about 25 s of exchanges: a ceiling on the work, not a wait.
     void faultSchedule()
     {
-        FaultSchedule run(seedToUse(), fullSchedule);
+        FaultSchedule run(seedToUse());
         QVERIFY(run.start());
         run.runFor(25000, 400);
         qInfo("%d exchanges", run.exchanges);
