@@ -192,7 +192,7 @@ public:
                 c.fault = QStringLiteral("nak ") + rule;
             else if (r < 86)
                 c.fault = QStringLiteral("lose ") + rule, c.noAnswer = true;
-            else if (c.code == 97)
+            else if (r < 93 && c.code >= 96) // a listing or file cut short
                 c.fault = QStringLiteral("truncate on");
             else if (c.code != 3 && c.code != 16) // a reply is never cut by stream lines
                 c.fault = QStringLiteral("split %1 %2").arg(rule).arg(ms), c.noAnswer = late;
