@@ -57,7 +57,10 @@ quint32 seedFromEnvironment()
 {
     bool ok = false;
     const quint32 seed = qEnvironmentVariable("BOX_FAULTS_SEED").toUInt(&ok);
-    return ok ? seed : quint32(QDateTime::currentMSecsSinceEpoch() % 1000000000);
+    // Two runs started in the same millisecond still differ.
+    return ok ? seed
+              : quint32(QDateTime::currentMSecsSinceEpoch() % 1000000000 ^
+                        QCoreApplication::applicationPid());
 }
 
 struct Cmd {
