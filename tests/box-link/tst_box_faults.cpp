@@ -403,13 +403,12 @@ private slots:
         clock.start();
         int steps = 0;
         for (; steps < 60 && clock.elapsed() < 30000; ++steps) {
-            if (run.step(steps))
-                continue;
-            if (run.knownFault) {
+            const bool stepHeld = run.step(steps);
+            if (!stepHeld && run.knownFault) {
                 qInfo("%s", qPrintable(run.failure));
                 QEXPECT_FAIL("", "a file read after a stale line is taken as whole", Abort);
             }
-            QVERIFY2(false, qPrintable(run.failure));
+            QVERIFY2(stepHeld, qPrintable(run.failure));
         }
         qInfo("%d steps, %d exchanges", steps, run.exchanges());
     }
