@@ -79,9 +79,10 @@ QByteArray Simulator::control(const QByteArray& rawLine)
     }
 
     if (word == "help")
-        return ok("quit clear reset nak late stale stall silent delay chunk garbage badstatus badvalues "
-                  "badstream double "
-                  "truncate drop dropafter refuse send junk stream clock set get fields sd");
+        return ok(
+            "quit clear reset nak late stale lose split stall silent delay chunk garbage badstatus badvalues "
+            "badstream double "
+            "truncate drop dropafter refuse send junk stream clock set get fields sd");
     if (word == "quit" || word == "exit") {
         emit quitRequested();
         return ok("bye");
@@ -134,6 +135,28 @@ QByteArray Simulator::control(const QByteArray& rawLine)
             return err("the stale line ends at its own CR");
         faults.staleRules.append({CommandLog::unescape(rest.left(blank)).toLower(), line});
         return ok("stale " + rest);
+    }
+    if (word == "lose") {
+        if (rest.isEmpty())
+            return err("lose needs a command or off");
+        if (arg0 == "off" || arg0 == "clear") {
+            faults.loseRules.clear();
+            return ok("lose rules cleared");
+        }
+        faults.loseRules.append(CommandLog::unescape(rest).toLower());
+        return ok("lose " + rest);
+    }
+    if (word == "split") {
+        if (arg0 == "off" || arg0 == "clear") {
+            faults.splitRules.clear();
+            return ok("split rules cleared");
+        }
+        bool good = false;
+        const int ms = args.value(1).toInt(&good);
+        if (args.size() != 2 || !good || ms < 0)
+            return err("expected split <command> <ms>");
+        faults.splitRules.append({CommandLog::unescape(args.at(0)).toLower(), ms, 0});
+        return ok("split " + rest);
     }
     if (word == "delay") {
         bool good = false;

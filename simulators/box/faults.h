@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
+
 // Misbehaviours the simulated box can be told to show, so the program's worker
 // can be tried against every way a real box or its link goes wrong. All of them
 // are off by default; "clear" switches them all off again.
@@ -38,6 +40,12 @@ struct Faults {
         QByteArray line;
     };
     QList<Stale> staleRules;
+    // One command lost: the next command a rule covers is logged, but
+    // neither carried out nor answered.
+    QList<QByteArray> loseRules;
+    // One reply cut before its CR: the next reply to a command a rule covers
+    // leaves without its CR, and the CR `ms` later (`skip` unused).
+    QList<Late> splitRules;
 
     void clear() { *this = Faults(); }
 
@@ -65,19 +73,36 @@ struct Faults {
 
     // The delay a late rule gives this reply (0 for none); a rule that
     // applies is used up.
-    int takeLate(const QByteArray& lowerCommand)
+    int takeLate(const QByteArray& lowerCommand) { return std::max(0, takeTimed(&lateRules, lowerCommand)); }
+
+    // The delay of the CR a split rule gives this reply (-1 for none); used up.
+    int takeSplit(const QByteArray& lowerCommand) { return takeTimed(&splitRules, lowerCommand); }
+
+    // Whether a lose rule covers this command; used up.
+    bool takeLose(const QByteArray& lowerCommand)
     {
-        for (int i = 0; i < lateRules.size(); ++i) {
-            Late& late = lateRules[i];
-            if (!covers(late.rule, lowerCommand))
+        for (int i = 0; i < loseRules.size(); ++i) {
+            if (covers(loseRules.at(i), lowerCommand)) {
+                loseRules.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static int takeTimed(QList<Late>* rules, const QByteArray& lowerCommand)
+    {
+        for (int i = 0; i < rules->size(); ++i) {
+            Late& rule = (*rules)[i];
+            if (!covers(rule.rule, lowerCommand))
                 continue;
-            if (late.skip-- > 0)
-                return 0;
-            const int ms = late.ms;
-            lateRules.removeAt(i);
+            if (rule.skip-- > 0)
+                return -1;
+            const int ms = rule.ms;
+            rules->removeAt(i);
             return ms;
         }
-        return 0;
+        return -1;
     }
 
     // The stale line a rule puts before this reply (empty for none); used up.

@@ -118,7 +118,7 @@ void Simulator::onCommand(Session* session, const QByteArray& command, bool over
     log.append(command);
     const bool dropNow = faults.dropAfter > 0 && --faults.dropAfter == 0;
 
-    if (!faults.stall && !faults.silent) {
+    if (!faults.stall && !faults.silent && !faults.takeLose(command.toLower())) {
         QByteArray reply;
         if (overlong || faults.naks(command.toLower())) {
             reply = BoxReply::nak().wire();
@@ -135,7 +135,15 @@ void Simulator::onCommand(Session* session, const QByteArray& command, bool over
         if (faults.doubleReply)
             reply += reply;
         reply.prepend(faults.takeStale(lower));
-        session->sendReply(reply, faults.takeLate(lower));
+        const int late = faults.takeLate(lower);
+        const int split = faults.takeSplit(lower);
+        if (split >= 0 && reply.endsWith('\r')) {
+            reply.chop(1);
+            session->sendReply(reply, late);
+            session->sendReply("\r", split);
+        } else {
+            session->sendReply(reply, late);
+        }
         updateStreamTimer();
     }
     if (dropNow) {

@@ -24,6 +24,8 @@ public:
     QList<Dcct_data> files;
     QList<Dcct_data> starts;
     QList<Dcct_data> foundAcquiring;
+    QList<Dcct_data> stops;
+    QStringList actionStops; // the command each stopped action stopped at
     QStringList order; // signal names in arrival order
 
     WorkerRig(bool tcp, const QString& ip, const QString& port, const QString& comPort, int timeoutMs = 5000)
@@ -62,6 +64,10 @@ public:
                     order << QStringLiteral("sentrel_start_acquire");
                 },
                 Qt::QueuedConnection);
+        connect(t, &Dcct_thread::sentrel_stop_acquire, this, [this](const Dcct_data& d) { stops << d; },
+                Qt::QueuedConnection);
+        connect(t, &Dcct_thread::action_stopped, this,
+                [this](const QString& command) { actionStops << command; }, Qt::QueuedConnection);
         connect(t, &Dcct_thread::sentrel_is_acquiring, this,
                 [this](const Dcct_data& d) {
                     foundAcquiring << d;

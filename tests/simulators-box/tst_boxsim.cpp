@@ -443,6 +443,36 @@ private slots:
         QCOMPARE(box.exchange("sentrel:sn:?", 200).isEmpty(), !once);
     }
 
+    // One-shot rules: the command is lost (logged, not carried out, not
+    // answered) or its reply leaves without its CR, which follows later.
+    void oneShotRules_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("lost command") << "lose sentrel:name" << QByteArray() << QByteArray("SENTREL-01");
+        QTest::newRow("reply without its CR")
+            << "split sentrel:name 300" << QByteArray("ACK") << QByteArray("LOST");
+    }
+    void oneShotRules()
+    {
+        QFETCH(QString, control);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, name);
+        auto socket = connectTo(sim.port());
+        BoxClient box(socket.get());
+        const int before = sim.commandLog().size();
+        QVERIFY(sim.control(control));
+        box.send("sentrel:name:LOST\r");
+        QCOMPARE(box.readFor(150), first);
+        QCOMPARE(box.readFor(400), first.isEmpty() ? QByteArray() : QByteArray("\r"));
+        QVERIFY(sim.waitForLogLines(before + 1));
+        QVERIFY(sim.control(QStringLiteral("get name")));
+        QCOMPARE(sim.lastReply().toLatin1(), "OK " + name);
+        QCOMPARE(box.exchange("sentrel:sn:?"), QByteArray("SN-2018-0042\r")); // used up
+        QCOMPARE(box.exchange("sentrel:name:?"), name + '\r');
+    }
+
     void chunksCutRepliesAcrossWrites()
     {
         auto socket = connectTo(sim.port());
