@@ -419,7 +419,15 @@ bool Command::read_body(qint64 size)
             qsizetype next = 0;
             const SizedBody found = findSizedBody(buf, size, &next);
             if (found == SizedBody::Whole) {
-                pending = buf.mid(int(next));
+                // The box goes quiet after its closing "ACK": more text sent
+                // with it means a line came in front of the body, and what
+                // looked like its end is a line of the file.
+                pull_waiting();
+                buf += read_available();
+                if (lineKind(buf.constData() + next, buf.constData() + buf.size()) != LineKind::Blank) {
+                    last_body_end = BodyEnd::Longer;
+                    return false;
+                }
                 reply_body = buf.left(int(size));
                 last_body_end = BodyEnd::Whole;
                 return true;

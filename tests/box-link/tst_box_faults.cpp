@@ -325,8 +325,7 @@ public:
         const QByteArray file = files.value(cmds.first().arg);
         if (kind == FileRead && r.file_read_result == Dcct_data::FileWhole &&
             (!r.file_read_ok || r.file_lines.join() != file))
-            return knownFault = cmds.first().fault.startsWith(QLatin1String("stale")),
-                   fail(QStringLiteral("read whole as \"%1\", the card holds \"%2\"")
+            return fail(QStringLiteral("read whole as \"%1\", the card holds \"%2\"")
                             .arg(escaped(r.file_lines.join()), escaped(file)));
 
         last = r;
@@ -334,10 +333,6 @@ public:
     }
 
     QString failure;
-    // The fault found is the one known, not yet mended: the body of a file
-    // read after a line in front of it, ended where the file holds a line
-    // "ACK" at its size, is taken as whole (what follows is not looked at).
-    bool knownFault = false;
 
 private:
     // Waits for an entry of `list` from `from` on that passes; true with it in `out`.
@@ -403,12 +398,7 @@ private slots:
         clock.start();
         int steps = 0;
         for (; steps < 60 && clock.elapsed() < 30000; ++steps) {
-            const bool stepHeld = run.step(steps);
-            if (!stepHeld && run.knownFault) {
-                qInfo("%s", qPrintable(run.failure));
-                QEXPECT_FAIL("", "a file read after a stale line is taken as whole", Abort);
-            }
-            QVERIFY2(stepHeld, qPrintable(run.failure));
+            QVERIFY2(run.step(steps), qPrintable(run.failure));
         }
         qInfo("%d steps, %d exchanges", steps, run.exchanges());
     }

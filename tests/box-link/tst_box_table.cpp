@@ -420,6 +420,10 @@ private slots:
                                    << QByteArray();
         QTest::newRow("longer than its size")
             << QByteArray("6\r") << file + "ACK\r" << int(Dcct_data::FileLonger) << QByteArray();
+        // A stale line in front shifts the file's own "ACK" to where its end should be.
+        QTest::newRow("a line in front of the file")
+            << QByteArray("8\r") << QByteArray("42\rx=1\r\nACK\r\nACK\r") << int(Dcct_data::FileLonger)
+            << QByteArray();
         QTest::newRow("no reply") << QByteArray() << QByteArray() << int(Dcct_data::FileCut) << QByteArray();
         QTest::newRow("too large") << QByteArray("99999999999\r") << file + "ACK\r"
                                    << int(Dcct_data::FileTooLarge) << QByteArray();
