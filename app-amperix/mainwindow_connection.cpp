@@ -269,7 +269,8 @@ void MainWindow::noteNotSent(QString command)
 
 void MainWindow::reportActionStop(QString command, int result, QStringList notSent)
 {
-    mainWindowLogger->trace("reportActionStop called, command = {}, result = {}", withoutLineEnd(command), result);
+    mainWindowLogger->trace("reportActionStop called, command = {}, result = {}", withoutLineEnd(command),
+                            result);
     const QString why = result == ps_data::not_sent     ? QStringLiteral("Not sent to the supply")
                         : result == ps_data::unanswered ? QStringLiteral("No reply from the supply")
                                                         : errorCodes->message(result);

@@ -86,17 +86,19 @@ void MainWindow::setPolarity(double value)
 void MainWindow::on_comboBox_TriggerMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBox_TriggerMode_currentIndexChanged called, index = {}", index);
-    thread->post_action(
-        {ps_thread::step(ps_thread::TaskWriteTriggerMode, index != 0 ? QStringLiteral("1") : QStringLiteral("0")),
-         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadTriggerMode)});
+    thread->post_action({ps_thread::step(ps_thread::TaskWriteTriggerMode,
+                                         index != 0 ? QStringLiteral("1") : QStringLiteral("0")),
+                         ps_thread::step(ps_thread::TaskSave),
+                         ps_thread::step(ps_thread::TaskReadTriggerMode)});
 }
 
 void MainWindow::on_comboBoxFloatMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBoxFloatMode_currentIndexChanged called, index = {}", index);
-    thread->post_action(
-        {ps_thread::step(ps_thread::TaskWriteFloatMode, index != 0 ? QStringLiteral("F") : QStringLiteral("N")),
-         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadFloatMode)});
+    thread->post_action({ps_thread::step(ps_thread::TaskWriteFloatMode,
+                                         index != 0 ? QStringLiteral("F") : QStringLiteral("N")),
+                         ps_thread::step(ps_thread::TaskSave),
+                         ps_thread::step(ps_thread::TaskReadFloatMode)});
 }
 
 void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
@@ -120,7 +122,8 @@ void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
     } else {
         mainWindowLogger->error("Invalid index for loop mode");
     }
-    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskReadLoopMode));
+    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave)
+                              << ps_thread::step(ps_thread::TaskReadLoopMode));
 }
 
 void MainWindow::on_comboBox_Upmode_currentIndexChanged(int index)
@@ -145,7 +148,8 @@ void MainWindow::on_comboBox_Upmode_currentIndexChanged(int index)
     default:
         break;
     }
-    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskReadUpdateMode));
+    thread->post_action(steps << ps_thread::step(ps_thread::TaskSave)
+                              << ps_thread::step(ps_thread::TaskReadUpdateMode));
 }
 
 // The display side: a selector set from a report posts nothing, its signals

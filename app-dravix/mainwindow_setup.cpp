@@ -23,9 +23,8 @@ void MainWindow::runSetupDialog(int row)
     const QMetaObject::Connection fileLink =
         connect(thread, &Dcct_thread::file_read, dialog, &Setup_dialog::update_file_read_dialog,
                 Qt::QueuedConnection);
-    const QMetaObject::Connection stopLink =
-        connect(thread, &Dcct_thread::action_stopped, dialog, &Setup_dialog::show_action_stop,
-                Qt::QueuedConnection);
+    const QMetaObject::Connection stopLink = connect(thread, &Dcct_thread::action_stopped, dialog,
+                                                     &Setup_dialog::show_action_stop, Qt::QueuedConnection);
     dialog->setWindowTitle(flagsOf(thread).name);
 
     Prompts::execDialog(dialog);

@@ -24,9 +24,8 @@ void Setup_dialog::show_sd_card(const Dcct_data& data)
 {
     form->comboBox_SD_files->clear();
     // A listing that was not read is no empty card.
-    form->comboBox_SD_files->setPlaceholderText(data.sd_mounted && !data.wasRead(96)
-                                                    ? tr("The list of files was not read")
-                                                    : QString());
+    form->comboBox_SD_files->setPlaceholderText(
+        data.sd_mounted && !data.wasRead(96) ? tr("The list of files was not read") : QString());
     if (data.sd_mounted) {
         card_mounted = true;
         form->pushButton_SD_mount_unmount->setText(tr("Unmount"));

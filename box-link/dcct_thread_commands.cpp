@@ -7,9 +7,9 @@
 #include "command.h"
 
 #include <QDebug>
-#include <QtMath>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QtMath>
 
 bool Dcct_thread::streaming() const
 {

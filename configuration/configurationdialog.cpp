@@ -589,5 +589,6 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
     setBusy(true);
     // A write without a known answer stops the writes after it and the save.
     if (thread)
-        thread->post_action(steps << ps_thread::step(ps_thread::TaskSave) << ps_thread::step(ps_thread::TaskSync));
+        thread->post_action(steps << ps_thread::step(ps_thread::TaskSave)
+                                  << ps_thread::step(ps_thread::TaskSync));
 }

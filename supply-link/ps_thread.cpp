@@ -90,7 +90,8 @@ void ps_thread::post_action(const QList<ps_task>& steps)
         }
     }
     for (const ps_task& task : steps)
-        psThreadLogger->trace("set_task called, task = {}, param1 = {}", task.id, loggedParams(task.id, task.params));
+        psThreadLogger->trace("set_task called, task = {}, param1 = {}", task.id,
+                              loggedParams(task.id, task.params));
 }
 
 ps_task ps_thread::step(int id, const QString& param1, const QString& param2)
@@ -394,7 +395,8 @@ void ps_thread::finishAction()
     else if (comm->actionFailureOutcome() == PS_Comm::Outcome::NotSent)
         result = ps_data::not_sent;
     const QString failed = comm->actionFailure();
-    psThreadLogger->error("Action stopped at {}; not sent: {}", failed, heldBack.join(QStringLiteral(", ")).left(400));
+    psThreadLogger->error("Action stopped at {}; not sent: {}", failed,
+                          heldBack.join(QStringLiteral(", ")).left(400));
     comm->endAction();
     emit actionStopped(failed, result, heldBack);
     heldBack.clear();

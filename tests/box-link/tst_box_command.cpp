@@ -162,20 +162,26 @@ private slots:
     void lateReplyIsNotTakenForTheNext_data()
     {
         QTest::addColumn<int>("waitMs");
-        QTest::addColumn<QList<Piece>>("late");  // the first command's reply; none: never answered
-        QTest::addColumn<QByteArray>("ticker");  // what the box sends every 10 ms
-        QTest::addColumn<bool>("duringStream");  // sent as while the record knows the box streams
+        QTest::addColumn<QList<Piece>>("late"); // the first command's reply; none: never answered
+        QTest::addColumn<QByteArray>("ticker"); // what the box sends every 10 ms
+        QTest::addColumn<bool>("duringStream"); // sent as while the record knows the box streams
         QTest::addColumn<int>("result");
         const QByteArray stream("7 0 1.5\r");
-        QTest::newRow("in before the next command") << 200 << ScriptedBox::line("LATE", 250) << QByteArray() << false << 3;
-        QTest::newRow("late by the wait and 0.3 s") << 1000 << ScriptedBox::line("LATE", 1300) << QByteArray() << false << 3;
-        QTest::newRow("late by the wait and 1 s") << 1500 << ScriptedBox::line("LATE", 2500) << QByteArray() << false << 3;
-        QTest::newRow("late ACK while streaming") << 1000 << ScriptedBox::line("ACK", 1300) << stream << true << 2;
+        QTest::newRow("in before the next command")
+            << 200 << ScriptedBox::line("LATE", 250) << QByteArray() << false << 3;
+        QTest::newRow("late by the wait and 0.3 s")
+            << 1000 << ScriptedBox::line("LATE", 1300) << QByteArray() << false << 3;
+        QTest::newRow("late by the wait and 1 s")
+            << 1500 << ScriptedBox::line("LATE", 2500) << QByteArray() << false << 3;
+        QTest::newRow("late ACK while streaming")
+            << 1000 << ScriptedBox::line("ACK", 1300) << stream << true << 2;
         QTest::newRow("late ACK twice while streaming")
             << 1000 << QList<Piece>{Piece(1300, "ACK\r"), Piece(800, "ACK\r")} << stream << true << 2;
-        QTest::newRow("late, the box streaming unknown") << 1000 << ScriptedBox::line("LATE", 1300) << stream << false << 3;
+        QTest::newRow("late, the box streaming unknown")
+            << 1000 << ScriptedBox::line("LATE", 1300) << stream << false << 3;
         QTest::newRow("late, trickling in")
-            << 1000 << QList<Piece>{Piece(1300, "LA"), Piece(900, "T"), Piece(900, "E\r")} << QByteArray() << false << 3;
+            << 1000 << QList<Piece>{Piece(1300, "LA"), Piece(900, "T"), Piece(900, "E\r")} << QByteArray()
+            << false << 3;
         QTest::newRow("never quiet") << 200 << QList<Piece>() << QByteArray("noise\r") << false << 0;
     }
     void lateReplyIsNotTakenForTheNext()
@@ -209,7 +215,8 @@ private slots:
             int lastPiece = 0;
             for (const Piece& piece : late)
                 lastPiece += piece.first;
-            QVERIFY2(t.elapsed() >= lastPiece, qPrintable(QString::number(t.elapsed()))); // sent after it all came
+            QVERIFY2(t.elapsed() >= lastPiece,
+                     qPrintable(QString::number(t.elapsed()))); // sent after it all came
             QCOMPARE(cmd->reply, QString(duringStream ? "NAK" : "SECOND"));
             return;
         }
@@ -450,10 +457,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("duringStream");
         QTest::addColumn<int>("result");
-        QTest::newRow("NAK among lines") << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
+        QTest::newRow("NAK among lines")
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
         QTest::newRow("two answers in one read")
             << QByteArray() << QByteArray() << QByteArray("5 0 5\rACK\r6 0 6\rNAK\r") << true << 0;
-        QTest::newRow("stream not known") << QByteArray() << QByteArray() << QByteArray("5 0 5\rSECOND\r") << false << 3;
+        QTest::newRow("stream not known")
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rSECOND\r") << false << 3;
         QTest::newRow("stream not known, a line cut at the command")
             << QByteArray("4 0 4\r5 0 ") << QByteArray() << QByteArray("5\rSECOND\r") << false << 3;
         // A late reply begun: the command goes out once it has ended.
@@ -484,7 +493,9 @@ private slots:
         cmd->timeout_ms = 300;
         const QString text = QStringLiteral("name:?");
         QCOMPARE(duringStream ? cmd->send_during_stream(text) : cmd->send(text), result);
-        QCOMPARE(cmd->reply, result == 3 ? QStringLiteral("SECOND") : result == 2 ? QStringLiteral("NAK") : QString());
+        QCOMPARE(cmd->reply, result == 3   ? QStringLiteral("SECOND")
+                             : result == 2 ? QStringLiteral("NAK")
+                                           : QString());
         QCOMPARE(cmd->stream_counter.value(0, 5.0), 5.0);
         QCOMPARE(cmd->in_step(), result != 0);
     }

@@ -408,10 +408,10 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("file"); // what is offered; null: nothing
         const QByteArray file("a=1\r\nACK\r\nb=2\r\n");
-        QTest::newRow("whole at its size") << QByteArray("15\r") << file + "ACK\r" << int(Dcct_data::FileWhole)
-                                           << file;
-        QTest::newRow("no line break at its end")
-            << QByteArray("13\r") << file.chopped(2) + "\r\nACK\r" << int(Dcct_data::FileWhole) << file.chopped(2);
+        QTest::newRow("whole at its size")
+            << QByteArray("15\r") << file + "ACK\r" << int(Dcct_data::FileWhole) << file;
+        QTest::newRow("no line break at its end") << QByteArray("13\r") << file.chopped(2) + "\r\nACK\r"
+                                                  << int(Dcct_data::FileWhole) << file.chopped(2);
         QTest::newRow("size not known") << QByteArray("NAK\r") << file + "ACK\r"
                                         << int(Dcct_data::FileSizeUnknown) << QByteArray("a=1\r\n");
         QTest::newRow("refused") << QByteArray("15\r") << QByteArray("NAK\r") << int(Dcct_data::FileRefused)
@@ -478,14 +478,14 @@ private slots:
         QTest::addColumn<bool>("acquiring");
         QTest::addColumn<QByteArrayList>("sent");
         const QByteArray streamingHeadT("1 0 1.5 30.5\r2 0 1.6 30.6\r140001\r"); // bits 0, 18, 20
-        QTest::newRow("start refused") << "ON" << QByteArray("NAK\r") << QByteArray() << false
-                                       << QByteArrayList{"acq:ON"};
+        QTest::newRow("start refused")
+            << "ON" << QByteArray("NAK\r") << QByteArray() << false << QByteArrayList{"acq:ON"};
         QTest::newRow("start lost, the box streams")
             << "ON" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
         QTest::newRow("start lost, the box idle")
             << "ON" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:ON", "status:?"};
-        QTest::newRow("stop refused") << "OFF" << QByteArray("NAK\r") << QByteArray() << true
-                                      << QByteArrayList{"acq:OFF"};
+        QTest::newRow("stop refused")
+            << "OFF" << QByteArray("NAK\r") << QByteArray() << true << QByteArrayList{"acq:OFF"};
         QTest::newRow("stop lost, the box stopped")
             << "OFF" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:OFF", "status:?"};
         QTest::newRow("stop lost, the box goes on")
@@ -498,7 +498,8 @@ private slots:
         QFETCH(QByteArray, status);
         QFETCH(bool, acquiring);
         const bool start = arg == QLatin1String("ON");
-        QSignalSpy told(thread.get(), start ? &Dcct_thread::sentrel_start_acquire : &Dcct_thread::sentrel_stop_acquire);
+        QSignalSpy told(thread.get(),
+                        start ? &Dcct_thread::sentrel_start_acquire : &Dcct_thread::sentrel_stop_acquire);
         thread->data.acquiring = !start;
         replies["acq:" + arg.toLatin1()] = answer;
         replies["status:?"] = status;

@@ -64,10 +64,12 @@ public:
                     order << QStringLiteral("sentrel_start_acquire");
                 },
                 Qt::QueuedConnection);
-        connect(t, &Dcct_thread::sentrel_stop_acquire, this, [this](const Dcct_data& d) { stops << d; },
-                Qt::QueuedConnection);
-        connect(t, &Dcct_thread::action_stopped, this,
-                [this](const QString& command) { actionStops << command; }, Qt::QueuedConnection);
+        connect(
+            t, &Dcct_thread::sentrel_stop_acquire, this, [this](const Dcct_data& d) { stops << d; },
+            Qt::QueuedConnection);
+        connect(
+            t, &Dcct_thread::action_stopped, this, [this](const QString& command) { actionStops << command; },
+            Qt::QueuedConnection);
         connect(t, &Dcct_thread::sentrel_is_acquiring, this,
                 [this](const Dcct_data& d) {
                     foundAcquiring << d;

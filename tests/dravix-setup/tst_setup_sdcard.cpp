@@ -434,13 +434,15 @@ void FileSavingTest::failedReadIsReported_data()
     QTest::newRow("cut short") << int(Dcct_data::FileCut) << true << QStringList{"warning"}
                                << "could not be read whole";
     QTest::newRow("refused") << int(Dcct_data::FileRefused) << true << QStringList{"warning"} << "refused";
-    QTest::newRow("longer than its size") << int(Dcct_data::FileLonger) << true << QStringList{"warning"}
-                                          << "longer than the size";
-    QTest::newRow("too large") << int(Dcct_data::FileTooLarge) << true << QStringList{"warning"} << "too large";
+    QTest::newRow("longer than its size")
+        << int(Dcct_data::FileLonger) << true << QStringList{"warning"} << "longer than the size";
+    QTest::newRow("too large") << int(Dcct_data::FileTooLarge) << true << QStringList{"warning"}
+                               << "too large";
     QTest::newRow("size not known, kept") << int(Dcct_data::FileSizeUnknown) << false
                                           << QStringList{"question"} << "cannot be checked to be whole";
-    QTest::newRow("size not known, saved") << int(Dcct_data::FileSizeUnknown) << true
-                                           << QStringList{"question", "save"} << "cannot be checked to be whole";
+    QTest::newRow("size not known, saved")
+        << int(Dcct_data::FileSizeUnknown) << true << QStringList{"question", "save"}
+        << "cannot be checked to be whole";
 }
 
 void FileSavingTest::failedReadIsReported()

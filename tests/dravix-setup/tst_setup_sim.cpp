@@ -103,8 +103,8 @@ public:
                          &Setup_dialog::update_status_conf_dialog, Qt::QueuedConnection);
         QObject::connect(thread.get(), &Dcct_thread::file_read, dialog.get(),
                          &Setup_dialog::update_file_read_dialog, Qt::QueuedConnection);
-        QObject::connect(thread.get(), &Dcct_thread::action_stopped, dialog.get(), &Setup_dialog::show_action_stop,
-                         Qt::QueuedConnection);
+        QObject::connect(thread.get(), &Dcct_thread::action_stopped, dialog.get(),
+                         &Setup_dialog::show_action_stop, Qt::QueuedConnection);
         return settleAfter(before);
     }
 
@@ -454,8 +454,8 @@ void SetupSimulatorTest::passwordAndCalibration()
 void SetupSimulatorTest::sdFileFetchedByteForByte_data()
 {
     QTest::addColumn<QString>("chunk");
-    QTest::addColumn<QByteArray>("line");     // one more line of the file
-    QTest::addColumn<bool>("lateListing");    // the first listing comes after its wait
+    QTest::addColumn<QByteArray>("line");  // one more line of the file
+    QTest::addColumn<bool>("lateListing"); // the first listing comes after its wait
     QTest::newRow("whole replies") << "chunk off" << QByteArray() << false;
     QTest::newRow("1-byte pieces") << "chunk 1 0" << QByteArray() << false;
     QTest::newRow("7-byte pieces") << "chunk 7 1" << QByteArray() << false;

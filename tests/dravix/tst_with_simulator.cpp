@@ -212,7 +212,8 @@ private slots:
         if (!error.isEmpty()) {
             // Not streaming here, the box is asked what it does.
             const int polls = sim->commandLog().count(QStringLiteral("status:?"));
-            QVERIFY(waitUntil([&] { return sim->commandLog().count(QStringLiteral("status:?")) > polls + 1; }, 5000));
+            QVERIFY(waitUntil([&] { return sim->commandLog().count(QStringLiteral("status:?")) > polls + 1; },
+                              5000));
         }
     }
 
@@ -249,7 +250,10 @@ private slots:
         window->rowButton(row, MainWindow::AcquireButton)->click();
         QCOMPARE(buttonText(row, MainWindow::AcquireButton), QStringLiteral("Acquire"));
         QVERIFY(waitUntil(
-            [&] { return error.isEmpty() ? !window->boxThread(row)->data_snapshot().acquiring : !prompts->boxes.isEmpty(); },
+            [&] {
+                return error.isEmpty() ? !window->boxThread(row)->data_snapshot().acquiring
+                                       : !prompts->boxes.isEmpty();
+            },
             15000));
         deliverPostedEvents();
         QCOMPARE(prompts->lastText(), error);

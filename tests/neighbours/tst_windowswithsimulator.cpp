@@ -202,8 +202,8 @@ void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply_data()
         << "No reply from the supply for 1 of 2 cells: 30\nNot sent, as a write before them did not go "
            "through: 1 of 2 cells: 32\nThe supply was not told to save its memory."
         << QStringList{"30=RACK 7", "32=20.0"} << QStringList{"30=?", "32=20.0"}
-        << QStringList{"30=Rack 7", "32=7.5"}
-        << QStringList{"MWG:30:Rack 7\r|no reply", "MWG:30:Rack 7\r|-1"} << QStringList{"MWG:30:Rack 7"};
+        << QStringList{"30=Rack 7", "32=7.5"} << QStringList{"MWG:30:Rack 7\r|no reply", "MWG:30:Rack 7\r|-1"}
+        << QStringList{"MWG:30:Rack 7"};
     QTest::newRow("one refused, the next taken")
         << QStringList{"refuse MWG:30 2", "set mem 30 R1"} << QStringList{"30=Rack 7", "32=7.5"}
         << "1 of 2 cells were not accepted: 30" << QStringList{"30=R1", "32=7.5"}
@@ -263,8 +263,8 @@ void WindowsWithSimulatorTest::writeBackAtSuperadminReachesSupply()
     QVERIFY(!save->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 15000);
     QFETCH(QStringList, wire);
-    QTRY_COMPARE_WITH_TIMEOUT(live.sim.commandLog().mid(logBefore).filter(QRegularExpression("^MWG:|^MSAVE$")),
-                              wire, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        live.sim.commandLog().mid(logBefore).filter(QRegularExpression("^MWG:|^MSAVE$")), wire, 10000);
 
     QFETCH(QString, report);
     QFETCH(QStringList, supply);

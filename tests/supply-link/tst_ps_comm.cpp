@@ -204,9 +204,11 @@ private slots:
         QTest::newRow("chunks joined") << "MRV" << PeerReply::split({"#MR", "V:4", ".0\r\n"}, 5) << 0 << "4.0"
                                        << "";
         QTest::newRow("NUL cut") << "MRV" << PeerReply::split({QByteArray("#MRV:1\0.5junk", 14), "\r\n"}, 5)
-                                 << -2 << "old" << "MRV\r";
+                                 << -2 << "old"
+                                 << "MRV\r";
         QTest::newRow("stale line before the answer")
-            << "MRG:41" << PeerReply::text("#MRG:41:9.9\r\n#MRG:41:12.5\r\n") << -1 << "old" << "MRG:41";
+            << "MRG:41" << PeerReply::text("#MRG:41:9.9\r\n#MRG:41:12.5\r\n") << -1 << "old"
+            << "MRG:41";
         QTest::newRow("refused") << "MRI" << PeerReply::text("#NAK:12\r\n") << 12 << "old"
                                  << "MRI";
         QTest::newRow("refused without code") << "MRI" << PeerReply::text("#NAK:\r\n") << -1 << "old"

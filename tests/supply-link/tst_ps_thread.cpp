@@ -213,16 +213,18 @@ private slots:
     {
         QTest::addColumn<QList<Posted>>("tasks");
         QTest::addColumn<QStringList>("replies"); // pairs: command, reply bytes
-        QTest::addColumn<QStringList>("sent"); // then the actions that stopped, as the recorder notes them
+        QTest::addColumn<QStringList>("sent");    // then the actions that stopped, as the recorder notes them
         QTest::addColumn<Check>("check");
         const Check any = [](const ps_data&) { return true; };
         // An action stops at a set step whose answer is not known (or a
         // refused one that needs acceptance); its later set steps are not sent.
-        const QList<Posted> waveform{{1793, {}, 1}, {1794, {"0"}, 1}, {1795, {"1:2"}, 1, true}, {1792, {}, 1}};
+        const QList<Posted> waveform{
+            {1793, {}, 1}, {1794, {"0"}, 1}, {1795, {"1:2"}, 1, true}, {1792, {}, 1}};
         const QStringList waveformWire{"WAVEFORM:STOP", "WAVEFORM:N_PERIODS:0", "WAVEFORM:POINTS:1:2"};
         QTest::newRow("action: periods unanswered")
             << waveform << QStringList{"WAVEFORM:N_PERIODS:0", ""}
-            << QStringList{waveformWire.mid(0, 2) << "MST"
+            << QStringList{waveformWire.mid(0, 2)
+                           << "MST"
                            << "stopped at WAVEFORM:N_PERIODS:0\r|-2|WAVEFORM:POINTS:1:2\r,WAVEFORM:START\r"}
             << any;
         QTest::newRow("action: points refused")
@@ -236,8 +238,8 @@ private slots:
             << QStringList{"MWG:113:3", "MST", "stopped at MWG:113:3\r|-2|UPMODE:ANALOG\r,MSAVE\r"} << any;
         QTest::newRow("action: a write refused, the rest goes")
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
-            << QStringList{"MWG:11:2", "#NAK:05\r\n"} << QStringList{"MWG:10:1", "MWG:11:2", "MSAVE", "MRG:11"}
-            << any;
+            << QStringList{"MWG:11:2", "#NAK:05\r\n"}
+            << QStringList{"MWG:10:1", "MWG:11:2", "MSAVE", "MRG:11"} << any;
         QTest::newRow("action: first write cut by a NUL")
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
             << QStringList{"MWG:10:1", QString::fromLatin1("#A\0K\r\n", 6)}

@@ -172,8 +172,7 @@ private:
         };
         QStringList cells; // 3 to 5 are slow, 130 the capabilities; 113 is the update-mode cell
         for (int n = 1 + pick(4); cells.size() < n;) {
-            const QString cell =
-                pick(4) == 0 ? QStringLiteral("113") : QString::number(10 + pick(90));
+            const QString cell = pick(4) == 0 ? QStringLiteral("113") : QString::number(10 + pick(90));
             if (!cells.contains(cell))
                 cells << cell;
         }

@@ -31,9 +31,12 @@ public:
             last = data;
         });
         connect(thread, &ps_thread::supplyAnswering, this, [this](bool on) { answering.append(on); });
-        connect(thread, &ps_thread::actionStopped, this, [this](QString command, int result, QStringList notSent) {
-            actionStops << QStringLiteral("stopped at %1|%2|%3").arg(command).arg(result).arg(notSent.join(','));
-        });
+        connect(
+            thread, &ps_thread::actionStopped, this,
+            [this](QString command, int result, QStringList notSent) {
+                actionStops
+                    << QStringLiteral("stopped at %1|%2|%3").arg(command).arg(result).arg(notSent.join(','));
+            });
         connect(thread, &ps_thread::void_sync_signal, this, [this] {
             ++syncs;
             atSync = last;
