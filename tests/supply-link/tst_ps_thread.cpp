@@ -240,6 +240,10 @@ private slots:
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
             << QStringList{"MWG:11:2", "#NAK:05\r\n"}
             << QStringList{"MWG:10:1", "MWG:11:2", "MSAVE", "MRG:11"} << any;
+        QTest::newRow("action: first write not sent, the link out of step")
+            << QList<Posted>{{16, {"42"}}, {17, {"10", "1"}, 4}, {17, {"11", "2"}, 4}, {18, {}, 4}}
+            << QStringList{"MRG:42", "", "MST", ""}
+            << QStringList{"MRG:42", "MST", "stopped at MWG:10:1\r|-4|MWG:11:2\r,MSAVE\r"} << any;
         QTest::newRow("action: first write cut by a NUL")
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
             << QStringList{"MWG:10:1", QString::fromLatin1("#A\0K\r\n", 6)}
