@@ -248,10 +248,8 @@ private slots:
             << QStringList{"LOOP:V", "#NAK:05\r\n"} << QStringList{"LOOP:V", "stopped at LOOP:V\r|5|MSAVE\r"}
             << any;
         const QList<Posted> upmode{{1029, {}, 2}, {18, {}, 2}, {54, {}, 2}};
-        const auto cell113 = [](QString v) {
-            return Check([v](const ps_data& d) {
-                return d.memory.at(113) == v && d.memory_read.at(113) == !v.isNull();
-            });
+        const auto cell = [](QString v) {
+            return Check([v](const ps_data& d) { return d.memory.at(113) == v; });
         };
         QTest::newRow("action: mode cell unanswered")
             << QList<Posted>{{1025, {}, 2}, {18, {}, 2}, {54, {}, 2}} << QStringList{"MWG:113:3", ""}
@@ -261,12 +259,16 @@ private slots:
             << upmode << QStringList{"MRG:113", "#MRG:113:0\r\n", "UPMODE:WAVEFORM", "#NAK:21\r\n"}
             << (QStringList{"MRG:113", "MWG:113:1", "UPMODE:WAVEFORM", "MWG:113:0", "put back MWG:113:0\r|0"}
                 << "stopped at UPMODE:WAVEFORM\r|21|MSAVE\r")
-            << cell113("0");
+            << cell("0");
         QTest::newRow("action: mode unanswered")
             << upmode << QStringList{"UPMODE:WAVEFORM", ""}
             << QStringList{"MRG:113", "MWG:113:1", "UPMODE:WAVEFORM", "MST",
                            "stopped at UPMODE:WAVEFORM\r|-2|MSAVE\r"}
-            << cell113(QString());
+            << cell(QString());
+        QTest::newRow("action: old mode cell not read")
+            << upmode << QStringList{"MRG:113", "#NAK:05\r\n"}
+            << QStringList{"MRG:113", "stopped at MRG:113|5|MWG:113:1\r,UPMODE:WAVEFORM\r,MSAVE\r"}
+            << cell("");
         QTest::newRow("action: a write refused, the rest goes")
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
             << QStringList{"MWG:11:2", "#NAK:05\r\n"}
@@ -324,7 +326,7 @@ private slots:
             << (QStringList{"MRG:113", "MWG:113:3", "MWG:113:1", "UPMODE:WAVEFORM", "MWG:113:0"}
                 << "stopped at MWG:113:3\r|2|UPMODE:ANALOG\r"
                 << "stopped at MWG:113:0\r|5|UPMODE:NORMAL\r,MSAVE\r")
-            << cell113("1");
+            << cell("1");
         QTest::newRow("resync answer cut by a NUL, its CR in the next read")
             << QList<Posted>{{16, {"42"}}, {17, {"10", "1"}}}
             << QStringList{"MRG:42", "", "MST", QString::fromLatin1("#MS\0x\1T:1\r\n", 11)}

@@ -202,7 +202,6 @@ private:
             e.what = "update mode";
             post(on ? T::TaskUpdateAnalog : T::TaskUpdateNormal,
                  {on ? "MWG:113:3" : "MWG:113:0", on ? "UPMODE:ANALOG" : "UPMODE:NORMAL"});
-            // The cell and the mode are a pair: a mode not taken has the cell put back.
             e.wire[0].needsAcceptance = e.wire[1].needsAcceptance = true;
             post(T::TaskSave, {"MSAVE"});
             post(T::TaskReadUpdateMode, {"UPMODE:?"});
