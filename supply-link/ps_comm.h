@@ -8,12 +8,12 @@
 // -2 no reply at all to a query.
 //
 // Replies belong to their commands. An exchange whose waits run out before
-// its reply is whole (silence, a reply without its CR, an overlong one)
-// leaves the link out of step: that reply may still come and must not be
+// its reply is whole (silence, a reply without its CR, an overlong one), or
+// whose reply came with a second line, leaves the link out of step: that reply may still come and must not be
 // taken for a later command's. Before the next command goes out, PS_Comm
 // sends one read-only query and throws away every line until that query's
 // answer, which the supply sends only after every earlier reply. Until such
-// an answer has come, no command is sent: each fails as unanswered, the
+// an answer has come, no command is sent: each fails as not sent, the
 // query it cost standing in for it on the wire.
 
 #include <QHash>
@@ -65,7 +65,7 @@ public:
     // How the last exchange ended as far as the supply's answer goes.
     enum class Outcome {
         Answered, // a reply came (taken, refused, or some other text)
-        NoReply,  // sent, and no whole reply came in time: what the supply did is not known
+        NoReply,  // sent, and no reply that could be taken came: what the supply did is not known
         NotSent,  // not sent: the link closed or out of step and not brought back, or held back by the action
         Stopped,  // a stop request ended it
     };
