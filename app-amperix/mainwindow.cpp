@@ -161,6 +161,7 @@ void MainWindow::createActions()
     connect(thread, &ps_thread::limits_read, this, &MainWindow::update_limits);
     connect(thread, &ps_thread::commandUnanswered, this, &MainWindow::noteUnanswered);
     connect(thread, &ps_thread::commandNotSent, this, &MainWindow::noteNotSent);
+    connect(thread, &ps_thread::actionPutBack, this, &MainWindow::notePutBack);
     connect(thread, &ps_thread::actionStopped, this, &MainWindow::reportActionStop);
     connect(thread, &ps_thread::replyErrorSignal, this, &MainWindow::replyError);
     connect(thread, &ps_thread::commandAnsweredAgain, this, &MainWindow::logAnsweredAgain);

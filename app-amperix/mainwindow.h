@@ -103,8 +103,11 @@ private slots:
     void logAnsweredAgain(QString command);
     void noteUnanswered(QString command);
     void noteNotSent(QString command);
-    // A user action stopped at a step that did not go through.
+    // A user action stopped at a step that did not go through: told in a
+    // box, above every other window.
     void reportActionStop(QString command, int result, QStringList notSent);
+    // A step of that action was put back; told with its stop.
+    void notePutBack(QString command, int result);
 
 private:
     void initVariables();
@@ -122,10 +125,10 @@ private:
     void showStatusUnknown();
     // Writes the counts of failures that repeated and forgets them.
     void endRepeatedFailures();
+    // A command's result as the user reads it.
+    QString resultText(int result) const;
 
     static constexpr int statusMessageMs = 2000;
-    // An action stopped halfway leaves the supply half changed: said longer.
-    static constexpr int actionMessageMs = 10000;
 
     // The port text handed to the firmware-update dialog with the address.
     // The dialog only logs it: the upload always goes to the supply's own
@@ -171,4 +174,6 @@ private:
     QSet<QString> unansweredCommands;
     // Commands announced not sent whose replyError has not come yet.
     QSet<QString> notSentCommands;
+    // What the worker put back in the action whose stop comes next.
+    QString putBack;
 };

@@ -229,6 +229,15 @@ QString shownCommand(const QString& command)
 
 } // namespace
 
+QString MainWindow::resultText(int result) const
+{
+    // The supply's code table has no entry for silence; a command whose
+    // answer is not known says so, and one that never went out says that.
+    return result == ps_data::not_sent     ? QStringLiteral("Not sent to the supply")
+           : result == ps_data::unanswered ? QStringLiteral("No reply from the supply")
+                                           : errorCodes->message(result);
+}
+
 void MainWindow::replyError(QString command, int error)
 {
     // Commands are reported as they went out, with their line end.
@@ -267,20 +276,40 @@ void MainWindow::noteNotSent(QString command)
     notSentCommands.insert(withoutLineEnd(command));
 }
 
+void MainWindow::notePutBack(QString command, int result)
+{
+    mainWindowLogger->trace("notePutBack called, command = {}, result = {}", withoutLineEnd(command), result);
+    // A memory write "MWG:<cell>:<value>".
+    const QStringList parts = withoutLineEnd(command).split(QLatin1Char(':'));
+    const QString cell = parts.value(1), value = parts.mid(2).join(QLatin1Char(':'));
+    putBack = result == 0 ? QStringLiteral("Memory cell %1 was put back to %2.").arg(cell, value)
+                          : QStringLiteral("Memory cell %1 could not be put back to %2: %3.")
+                                .arg(cell, value, resultText(result));
+}
+
 void MainWindow::reportActionStop(QString command, int result, QStringList notSent)
 {
     mainWindowLogger->trace("reportActionStop called, command = {}, result = {}", withoutLineEnd(command),
                             result);
-    const QString why = result == ps_data::not_sent     ? QStringLiteral("Not sent to the supply")
-                        : result == ps_data::unanswered ? QStringLiteral("No reply from the supply")
-                                                        : errorCodes->message(result);
     QStringList skipped;
     for (const QString& step : qAsConst(notSent))
         skipped << shownCommand(step);
-    const QString line = QStringLiteral("Command ") + shownCommand(command) + QStringLiteral(", ") + why +
-                         QStringLiteral(": not sent after it: ") + skipped.join(QStringLiteral(", "));
-    mainWindowLogger->error("{}", line);
-    statusBar()->showMessage(line, actionMessageMs);
+    QString text = QStringLiteral("Command ") + shownCommand(command) + QStringLiteral(", ") +
+                   resultText(result) + QLatin1Char('.');
+    if (!skipped.isEmpty())
+        text +=
+            QStringLiteral("\nNot sent after it: ") + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!putBack.isEmpty())
+        text += QLatin1Char('\n') + std::exchange(putBack, QString());
+    mainWindowLogger->error("{}", QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    // Not a status-bar line: the supply may be left half changed, and the
+    // user must see it whichever window is in front. Shown without a nested
+    // event loop, since reports keep coming meanwhile.
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Action stopped"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 void MainWindow::logAnsweredAgain(QString command)

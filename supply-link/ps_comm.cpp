@@ -1,6 +1,7 @@
 #include "ps_comm.h"
 
 #include "ps_replies.h"
+#include "supply_action.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -201,34 +202,6 @@ PS_Comm::Exchange PS_Comm::exchange(const QString& command, const QString& echo,
     return Exchange::Silent;
 }
 
-void PS_Comm::beginAction()
-{
-    in_action = true;
-    action_failure = QString();
-    action_failure_result = 0;
-}
-
-void PS_Comm::endAction()
-{
-    in_action = false;
-    action_failure = QString();
-}
-
-void PS_Comm::endActionUnlessAccepted()
-{
-    if (!actionEnded() && last_set_result != 0)
-        noteSetFailure(last_set_command, last_set_result);
-}
-
-void PS_Comm::noteSetFailure(const QString& reported, int result)
-{
-    if (!in_action || actionEnded())
-        return;
-    action_failure = reported;
-    action_failure_result = result;
-    action_failure_outcome = last_outcome;
-}
-
 int PS_Comm::unanswered(Exchange outcome, const QString& command, bool isQuery)
 {
     if (outcome == Exchange::NotSent || outcome == Exchange::Stopped) {
@@ -258,32 +231,30 @@ int PS_Comm::writeCommand(QString command, int timeout)
     timeout = qMax(timeout, 0);
     last_timeout = timeout;
     command = cleanCommand(command);
-    last_set_command = reportedCommand(command + CR);
+    const QString reported = reportedCommand(command + CR);
 
-    if (actionEnded()) {
-        // A step after one that did not go through: the action stops here.
+    if (action && !action->mayGo(reported)) {
         last_outcome = Outcome::NotSent;
-        last_set_result = -1;
-        emit commandHeldBack(reportedCommand(command + CR));
         return -1;
     }
 
     QString reply;
     // A set command's reply carries no echo.
     const Exchange outcome = exchange(command, QString(), timeout, reply);
+    int result;
     if (outcome != Exchange::Replied) {
-        last_set_result = unanswered(outcome, command, false);
-        if (last_outcome != Outcome::Stopped)
-            noteSetFailure(last_set_command, last_set_result);
-        return last_set_result;
+        result = unanswered(outcome, command, false);
+    } else {
+        last_outcome = Outcome::Answered;
+        result = setReplyResult(reply);
+        if (result != 0)
+            emit commandReplyError(reported, result);
+        else
+            emit commandAnswered(reportedCommand(command));
     }
-    last_outcome = Outcome::Answered;
-    last_set_result = setReplyResult(reply);
-    if (last_set_result != 0)
-        emit commandReplyError(reportedCommand(command + CR), last_set_result);
-    else
-        emit commandAnswered(reportedCommand(command));
-    return last_set_result;
+    if (action && last_outcome != Outcome::Stopped)
+        action->went(reported, SupplyAction::result(result, last_outcome));
+    return result;
 }
 
 int PS_Comm::readCommand(QString command, QString& value, int timeout)

@@ -8,12 +8,12 @@
 // -2 no reply at all to a query.
 //
 // Replies belong to their commands. An exchange whose waits run out before
-// its reply is whole (silence, a reply without its CR, an overlong one)
-// leaves the link out of step: that reply may still come and must not be
+// its reply is whole (silence, a reply without its CR, an overlong one), or
+// whose reply came with a second line, leaves the link out of step: that reply may still come and must not be
 // taken for a later command's. Before the next command goes out, PS_Comm
 // sends one read-only query and throws away every line until that query's
 // answer, which the supply sends only after every earlier reply. Until such
-// an answer has come, no command is sent: each fails as unanswered, the
+// an answer has come, no command is sent: each fails as not sent, the
 // query it cost standing in for it on the wire.
 
 #include <QHash>
@@ -24,6 +24,7 @@
 #include <functional>
 
 class QTcpSocket;
+class SupplyAction;
 
 class PS_Comm : public QObject
 {
@@ -64,32 +65,17 @@ public:
     // How the last exchange ended as far as the supply's answer goes.
     enum class Outcome {
         Answered, // a reply came (taken, refused, or some other text)
-        NoReply,  // sent, and no whole reply came in time: what the supply did is not known
-        NotSent,  // not sent: the link is closed, out of step and not brought back in step, or held back
+        NoReply,  // sent, and no reply that could be taken came: what the supply did is not known
+        NotSent,  // not sent: the link closed or out of step and not brought back, or held back by the action
         Stopped,  // a stop request ended it
     };
     Outcome lastOutcome() const { return last_outcome; }
 
-    // The steps of one action (one user request that sends several
-    // commands), between beginAction() and endAction(). A set command of
-    // the action whose answer is not known (not sent, or no whole reply)
-    // ends it: until endAction(), every further set command is held back
-    // (not sent, result -1, outcome NotSent) and announced by
-    // commandHeldBack only; queries still go. Outside an action nothing is
-    // held back.
-    void beginAction();
-    void endAction();
-    // Ends the current action when its last set command was not accepted
-    // (a refusal that the action cannot go on after).
-    void endActionUnlessAccepted();
-    bool actionEnded() const { return !action_failure.isNull(); }
-    // The set command that ended the current action, as commandReplyError
-    // names it (with its CR), and how.
-    QString actionFailure() const { return action_failure; }
-    int actionFailureResult() const { return action_failure_result; }
-    Outcome actionFailureOutcome() const { return action_failure_outcome; }
-    // The result of the last set command (0 accepted, n refused, -1 other or none).
-    int lastSetResult() const { return last_set_result; }
+    // The action whose commands this layer sends (none: every set command
+    // goes): asked before each set command whether it may go (a command held
+    // back is not sent, result -1, outcome NotSent, and nothing is reported
+    // for it), and told how each went. A stop asked for is not told.
+    void setAction(SupplyAction* current) { action = current; }
 
     // The read-only queries that bring the link back in step, in the order
     // they are tried; no echo of one begins another's.
@@ -165,15 +151,16 @@ signals:
     // An exchange that succeeded (result 0), with the command as it may be
     // reported and without its CR.
     void commandAnswered(QString command);
-    // An exchange that was sent and brought no whole reply in time, named as
-    // commandReplyError names it right after.
+    // An exchange that was sent and brought no reply that could be taken:
+    // none, or none whole, in time (a cut one included), one longer than
+    // max_reply_size, or a read that held a second line (text came, but
+    // whose answer it was is not known). Named as commandReplyError names it
+    // right after: -1 for a set command; for a query -2 when no whole reply
+    // came, -1 for one too long or with a second line.
     void commandUnanswered(QString command);
     // A command that was not sent (the link out of step, or closed), named
     // as commandReplyError names it right after.
     void commandNotSent(QString command);
-    // A set command held back because its action had ended (no
-    // commandReplyError follows), with its CR.
-    void commandHeldBack(QString command);
 
 private:
     enum class ReplyKind { Plain, FileText };
@@ -199,18 +186,12 @@ private:
     // (null for a set command, whose reply no query's answer can be taken for).
     void owe(const QString& echo);
     QByteArray frame(const QString& command) const;
-    void noteSetFailure(const QString& reported, int result);
 
     std::function<bool()> abort_check;
     int last_timeout = 0;
     Outcome last_outcome = Outcome::Answered;
-    int last_set_result = 0;
-    QString last_set_command; // as commandReplyError names it
     bool out_of_step = false;
     // Echoes of the queries whose replies may still come, and how many of each.
     QHash<QString, int> owed;
-    bool in_action = false;
-    QString action_failure;
-    int action_failure_result = 0;
-    Outcome action_failure_outcome = Outcome::Answered;
+    SupplyAction* action = nullptr;
 };

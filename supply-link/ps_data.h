@@ -74,9 +74,9 @@ public:
     // Results of set commands as the worker hands them on (memory writes,
     // the password): 0 taken, n > 0 refused with code n, or one of these.
     static constexpr int other_reply = -1; // a reply that is neither "AK" nor a refusal
-    static constexpr int unanswered = -2;  // no reply in time, or not sent: what the supply did is not known
+    static constexpr int unanswered = -2;  // sent, no reply that could be taken: what it did is not known
     static constexpr int not_written = -3; // no write of the cell on this connection
-    static constexpr int not_sent = -4;    // not sent: the link was out of step, or the action had stopped
+    static constexpr int not_sent = -4;    // not sent: the link out of step or closed, or the action stopped
     // Per cell, the result of its latest write on this connection. A write
     // the supply may have taken or not leaves the cell not read.
     QList<int> memory_write_result;

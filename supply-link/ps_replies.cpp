@@ -83,7 +83,8 @@ bool SupplyReplyCollector::add(QByteArray chunk)
         if (nulAt >= 0 && holdsText(collected + chunk)) {
             // The reply's own bytes stop at the NUL before its end came.
             current = State::Cut;
-        } else if (collected.size() + chunk.size() >= cap) {
+        } else if (collected.size() + chunk.size() > cap) {
+            // Judged as when the CR comes in this read: `cap` bytes before it are a reply.
             current = State::Overlong;
         } else {
             collected.append(chunk);

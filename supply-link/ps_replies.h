@@ -26,7 +26,7 @@ public:
         Whole,    // one line up to its CR, and nothing else but line ends
         Cut,      // a NUL came before the CR
         Several,  // the read that brought the CR also brought another whole line
-        Overlong, // `cap` bytes came before any CR
+        Overlong, // more than `cap` bytes came before the CR
     };
 
     // Adds one chunk; true once nothing that comes later can change the outcome.

@@ -43,29 +43,62 @@ void ps_thread::execute_task(ps_task task)
         QMutexLocker locker(&mutex);
         (ps_response.*average).add(ps_response.*field);
     };
-    // A set command's result as windows are told it: one whose answer is not
+    // A command's result as windows are told it: one whose answer is not
     // known is neither taken nor refused.
-    auto setResult = [this](int result) {
-        switch (comm->lastOutcome()) {
-        case PS_Comm::Outcome::Answered:
-            return result;
-        case PS_Comm::Outcome::NotSent:
-            return ps_data::not_sent;
-        case PS_Comm::Outcome::NoReply:
-        case PS_Comm::Outcome::Stopped:
-            break;
+    auto told = [this](int result) { return SupplyAction::result(result, comm->lastOutcome()); };
+    // The update-mode cell and the mode are one pair, each step depended on:
+    // the mode goes only once the cell took its value, and a cell whose mode
+    // the supply turned down is put back, so the supply never keeps one
+    // without the other. What to put back is known before anything changes.
+    // The record holds the value written only when both were taken.
+    auto updateMode = [this, told](const QString& cellValue, const QString& mode) {
+        const QString cell = QStringLiteral("113");
+        auto store = [this](const QString& value, bool read) {
+            QMutexLocker locker(&mutex);
+            ps_response.memory[113] = read ? value : QString();
+            ps_response.memory_read[113] = read;
+        };
+        QString before;
+        bool known;
+        {
+            QMutexLocker locker(&mutex);
+            known = ps_response.memory_read[113];
+            before = ps_response.memory[113];
         }
-        return ps_data::unanswered;
-    };
-    // The update-mode cell, then the mode (sent whatever the cell write
-    // answered). The cell holds the value written only when both were
-    // taken; otherwise what it holds is not known.
-    auto updateMode = [this](const QString& cellValue, const QString& mode) {
-        const bool written = comm->writeMemory(QStringLiteral("113"), cellValue) == 0;
-        const bool set = comm->writeUpdateMode(mode) == 0;
-        QMutexLocker locker(&mutex);
-        ps_response.memory[113] = written && set ? cellValue : QString();
-        ps_response.memory_read[113] = written && set;
+        if (!known) {
+            action.beginStep(SupplyAction::Step::DependedOn);
+            const int read = told(comm->readMemory(cell, before));
+            action.went(QStringLiteral("MRG:") + cell, read);
+            store(before, read == 0);
+        }
+        action.beginStep(SupplyAction::Step::DependedOn);
+        const int written = told(comm->writeMemory(cell, cellValue));
+        action.beginStep(SupplyAction::Step::DependedOn);
+        const int set = told(comm->writeUpdateMode(mode));
+        if (written != 0) {
+            // Refused or not sent, the cell holds what it held.
+            if (written == ps_data::unanswered)
+                store(QString(), false);
+            return;
+        }
+        if (set == 0 || (set != ps_data::unanswered && before == cellValue)) {
+            store(cellValue, true);
+            return;
+        }
+        if (set == ps_data::unanswered) {
+            // What the supply did with the mode is not known: the cell may
+            // be needed as it is now.
+            store(QString(), false);
+            return;
+        }
+        action.beginStep(SupplyAction::Step::PutBack);
+        const int back = told(comm->writeMemory(cell, before));
+        if (back == 0)
+            psThreadLogger->error("UPMODE:{} not taken, cell {} put back to {}", mode, cell, before);
+        else
+            psThreadLogger->error("UPMODE:{} not taken, putting cell {} back to {} failed ({})", mode, cell,
+                                  before, back);
+        store(before, back == 0);
     };
     auto setpoint = [this](const QString& text) {
         QMutexLocker locker(&mutex);
@@ -140,7 +173,7 @@ void ps_thread::execute_task(ps_task task)
         } else {
             const QString value = task.params.at(1);
             const int cell = memoryCellOf(cellText);
-            const int result = setResult(comm->writeMemory(cellText, value));
+            const int result = told(comm->writeMemory(cellText, value));
             if (cell >= 0) {
                 QMutexLocker locker(&mutex);
                 ps_response.memory_write_result[cell] = result;
@@ -164,7 +197,7 @@ void ps_thread::execute_task(ps_task task)
         comm->save();
         break;
     case TaskSetPassword:
-        emit password_set(setResult(comm->writePassword(param(task, 0))));
+        emit password_set(told(comm->writePassword(param(task, 0))));
         break;
     case TaskReadPrivileges:
         query(&ps_data::privileges, [this](QString& v) { return comm->readPrivileges(v); });

@@ -78,20 +78,21 @@ void ps_thread::set_task(int id, QString param1, QString param2)
     psThreadLogger->trace("set_task called, param1 = {}, param2 = {}", param1, param2);
 }
 
-void ps_thread::post_action(const QList<ps_task>& steps)
+int ps_thread::post_action(const QList<ps_task>& steps)
 {
+    int id;
     {
         QMutexLocker locker(&mutex);
-        static int actions = 0;
-        const int action = ++actions;
+        id = ++actionCount;
         for (ps_task task : steps) {
-            task.action = action;
+            task.action = id;
             task_queue.append(task);
         }
     }
     for (const ps_task& task : steps)
         psThreadLogger->trace("set_task called, task = {}, param1 = {}", task.id,
                               loggedParams(task.id, task.params));
+    return id;
 }
 
 ps_task ps_thread::step(int id, const QString& param1, const QString& param2)
@@ -199,8 +200,7 @@ void ps_thread::run()
     answeredExchanges = 0;
     notAnswering = false;
     failingCommands.clear();
-    heldBack.clear();
-    lastAction = 0;
+    action = SupplyAction();
 
     timer = new QTimer;
 
@@ -234,9 +234,7 @@ void ps_thread::run()
     connect(comm, &PS_Comm::commandAnswered, this, &ps_thread::noteAnswer, Qt::DirectConnection);
     connect(comm, &PS_Comm::commandUnanswered, this, &ps_thread::commandUnanswered, Qt::DirectConnection);
     connect(comm, &PS_Comm::commandNotSent, this, &ps_thread::commandNotSent, Qt::DirectConnection);
-    connect(
-        comm, &PS_Comm::commandHeldBack, this, [this](const QString& command) { heldBack.append(command); },
-        Qt::DirectConnection);
+    comm->setAction(&action);
 
     QEventLoop loop;
     runLoop = &loop;
@@ -362,14 +360,13 @@ void ps_thread::process()
             return;
         // A task of its own is an action of one step (its own commands may
         // be several, as a mode's cell write and mode command).
-        if (task.action == 0 || task.action != lastAction) {
+        if (task.action == 0 || task.action != action.id()) {
             finishAction();
-            comm->beginAction();
-            lastAction = task.action;
+            action = SupplyAction(task.action);
         }
+        action.beginStep(task.needs_acceptance ? SupplyAction::Step::DependedOn
+                                               : SupplyAction::Step::Independent);
         execute_task(task);
-        if (task.needs_acceptance)
-            comm->endActionUnlessAccepted();
     }
     finishAction();
     // A supply answers its version query at least; a peer that answers no
@@ -383,23 +380,14 @@ void ps_thread::process()
 
 void ps_thread::finishAction()
 {
-    if (!comm)
-        return;
-    if (heldBack.isEmpty()) {
-        comm->endAction();
-        return;
+    if (action.stoppedShort()) {
+        psThreadLogger->error("Action stopped at {}; not sent: {}", action.failedCommand(),
+                              action.heldBack().join(QStringLiteral(", ")).left(400));
+        if (!action.putBackCommand().isNull())
+            emit actionPutBack(action.putBackCommand(), action.putBackResult());
+        emit actionStopped(action.failedCommand(), action.failedResult(), action.heldBack());
     }
-    int result = comm->actionFailureResult();
-    if (comm->actionFailureOutcome() == PS_Comm::Outcome::NoReply)
-        result = ps_data::unanswered;
-    else if (comm->actionFailureOutcome() == PS_Comm::Outcome::NotSent)
-        result = ps_data::not_sent;
-    const QString failed = comm->actionFailure();
-    psThreadLogger->error("Action stopped at {}; not sent: {}", failed,
-                          heldBack.join(QStringLiteral(", ")).left(400));
-    comm->endAction();
-    emit actionStopped(failed, result, heldBack);
-    heldBack.clear();
+    action = SupplyAction();
 }
 
 void ps_thread::noteFailure(const QString& command, int error)

@@ -10,6 +10,7 @@
 // across a socket wait.
 
 #include "ps_data.h"
+#include "supply_action.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -29,8 +30,8 @@ struct ps_task {
     QStringList params;
     // The user action the task is a step of (0: a task of its own).
     int action = 0;
-    // A refusal of this step ends its action too (the steps after it make
-    // sense only once it was accepted).
+    // The steps after it depend on it: any answer but acceptance (a refusal,
+    // another reply, no whole reply, not sent) ends its action.
     bool needs_acceptance = false;
 };
 
@@ -101,13 +102,14 @@ public:
     void set_task(int id, QString param1);
     void set_task(int id, QString param1, QString param2);
 
-    // Queues the steps of one user action, in order and together. A set
-    // command of the action whose answer is not known (no whole reply, or
-    // not sent) ends it, as does a refusal of a step that needs acceptance:
-    // the set commands after it are not sent (each task still emits its
+    // Queues the steps of one user action, in order and together, and
+    // returns its id (unique for this worker). A step that needs acceptance
+    // and was not accepted ends it, as does any set command of it whose
+    // answer is not known (no whole reply, or not sent): the commands after
+    // it that change the supply are not sent (each task still emits its
     // signals, with the result of a command not sent), its queries still
     // run, and actionStopped names the step and what was not sent.
-    void post_action(const QList<ps_task>& steps);
+    int post_action(const QList<ps_task>& steps);
     // A step of post_action.
     static ps_task step(int id, const QString& param1 = QString(), const QString& param2 = QString());
 
@@ -173,17 +175,23 @@ signals:
     void data_ready(ps_data);
     void signalStateChanged(QTcpSocket::SocketState);
     void replyErrorSignal(QString, const int&);
-    // The command's answer is not known (no whole reply in time, or not sent
-    // while the link was out of step); replyErrorSignal for it follows.
+    // The command was sent and no reply that could be taken came (none in
+    // time, a cut or overlong one, or a read holding a second line): what
+    // the supply did is not known. replyErrorSignal for it follows.
     void commandUnanswered(QString command);
     // The command was not sent (the link was out of step and could not be
     // brought back in step, or closed); replyErrorSignal for it follows.
     void commandNotSent(QString command);
     // An action stopped at `command` (as replyErrorSignal names it), whose
-    // result was `result` (ps_data::unanswered, ps_data::not_sent, or the
-    // refusal code of a step that needed acceptance); `notSent` are the set
-    // commands of the action after it that were not sent, with their CR.
+    // result was `result` (ps_data::unanswered, ps_data::not_sent, or, for a
+    // step that needed acceptance, the refusal code or -1 for another
+    // reply); `notSent` are the commands of the action after it that change
+    // the supply and were not sent, with their CR.
     void actionStopped(QString command, int result, QStringList notSent);
+    // Just before that action's actionStopped: a step of a pair the supply
+    // left half-made was put back by `command` (the update-mode cell whose
+    // mode was not taken), with its result (0 taken, as actionStopped's).
+    void actionPutBack(QString command, int result);
     void EPICS_PV_name_ready(ps_data);
     void EPICS_PV_value_ready(ps_data);
     void EPICS_protocols_ready(ps_data);
@@ -219,7 +227,7 @@ protected:
 
 private:
     void execute_task(ps_task task);
-    // Ends the action the last task belonged to: says what was held back.
+    // Ends the current action: says how it stopped, if it stopped short.
     void finishAction();
     bool stopRequested() const;
     bool connectSocket();
@@ -240,7 +248,7 @@ private:
     int answeredExchanges = 0;
     bool notAnswering = false;
     QSet<QString> failingCommands;
-    // Set commands of the current action held back; worker thread only.
-    QStringList heldBack;
-    int lastAction = 0;
+    // The action the running task is a step of; worker thread only.
+    SupplyAction action;
+    int actionCount = 0; // ids handed out by post_action; guarded by mutex
 };

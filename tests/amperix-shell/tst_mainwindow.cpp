@@ -429,14 +429,19 @@ void MainWindowTest::replyErrorShowsStatusMessage()
     emit w.findChild<ps_thread*>()->commandNotSent(QStringLiteral("MRI\r"));
     emit w.findChild<ps_thread*>()->replyErrorSignal(QStringLiteral("MRI\r"), -2);
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Command MRI, Not sent to the supply"));
-    // An action that stopped names its step and what was not sent after it.
+    // An action that stopped is told in a box, above the waveform generator too.
+    w.findChild<SignalGenerator*>()->show();
+    emit w.findChild<ps_thread*>()->actionPutBack(QStringLiteral("MWG:113:0\r"), 0);
     emit w.findChild<ps_thread*>()->actionStopped(
         QStringLiteral("WAVEFORM:N_PERIODS:0\r"), ps_data::unanswered,
         {QStringLiteral("WAVEFORM:POINTS:") + QStringLiteral("0.5:").repeated(99) + QStringLiteral("1\r"),
          QStringLiteral("WAVEFORM:START\r")});
-    QCOMPARE(w.statusBar()->currentMessage(),
-             QStringLiteral("Command WAVEFORM:N_PERIODS:0, No reply from the supply: not sent after it: "
-                            "WAVEFORM:POINTS:0.5:0.5:0.5:0.5:0.5:0.5:0.5:0.5:..., WAVEFORM:START"));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box && box->isVisible() && box->parentWidget() == &w);
+    QCOMPARE(box->text(),
+             QStringLiteral("Command WAVEFORM:N_PERIODS:0, No reply from the supply.\nNot sent after it: "
+                            "WAVEFORM:POINTS:0.5:0.5:0.5:0.5:0.5:0.5:0.5:0.5:..., WAVEFORM:START.\n"
+                            "Memory cell 113 was put back to 0."));
 }
 
 // The only test here that shows the main window: the start-up check runs

@@ -206,6 +206,9 @@ private slots:
         QTest::newRow("NUL cut") << "MRV" << PeerReply::split({QByteArray("#MRV:1\0.5junk", 14), "\r\n"}, 5)
                                  << -2 << "old"
                                  << "MRV\r";
+        QTest::newRow("NUL at the start of a later read")
+            << "MRV" << PeerReply::split({"#MRV:1", QByteArray("\0.5", 3), "\r\n"}, 30) << -2 << "old"
+            << "MRV\r";
         QTest::newRow("stale line before the answer")
             << "MRG:41" << PeerReply::text("#MRG:41:9.9\r\n#MRG:41:12.5\r\n") << -1 << "old"
             << "MRG:41";
@@ -393,26 +396,35 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("fileText");
+        QTest::addColumn<bool>("crLater");
+        QTest::addColumn<int>("expected");
         QTest::newRow("file text") << "EPICS:DB"
                                    << QByteArray("#EPICS:DB:") +
                                           QByteArray("rec(ai, \"x\")\n").repeated(100000) + "\r\n"
-                                   << true;
+                                   << true << false << -1;
         QTest::newRow("value") << "MRI" << QByteArray("#MRI:") + QByteArray(2 * 1024 * 1024, '1') + "\r\n"
-                               << false;
+                               << false << false << -1;
+        const QByteArray atCap = "#MRI:" + QByteArray(PS_Comm::max_reply_size - 5, '1') + "\r\n";
+        for (bool later : {false, true})
+            QTest::addRow("whole at the cap, CR later %d", later) << "MRI" << atCap << false << later << 0;
     }
     void overlongReplyIsNotAnAnswer()
     {
         QFETCH(QString, command);
         QFETCH(QByteArray, reply);
         QFETCH(bool, fileText);
-        QVERIFY(reply.size() > PS_Comm::max_reply_size);
-        CommLink link(300);
-        link.peer.setReply(command, PeerReply::text(reply));
+        QFETCH(bool, crLater);
+        QFETCH(int, expected);
+        CommLink link(1000);
+        link.peer.setReply(command, crLater ? PeerReply::split({reply.chopped(2), "\r\n"}, 200)
+                                            : PeerReply::text(reply));
         QSignalSpy errors(&link.comm, &PS_Comm::commandReplyError);
         QString value = QStringLiteral("old");
         const int result =
             fileText ? link.comm.readTextCommand(command, value) : link.comm.readCommand(command, value);
-        QCOMPARE(result, -1);
+        QCOMPARE(result, expected);
+        if (expected == 0)
+            return;
         QCOMPARE(value, QStringLiteral("old"));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), command);
@@ -420,6 +432,29 @@ private slots:
         // The rest of it is drained; the next exchange reads its own reply.
         QTRY_VERIFY_WITH_TIMEOUT(link.peer.allSent(), 20000);
         QCOMPARE(link.comm.readVoltage(value), 0);
+    }
+
+    // A supply that held every reply back, then answers in time, then each reply
+    // one command late, then in time again: the link is back in step each time.
+    void backInStepAfterLateReplies()
+    {
+        QByteArray held;          // the peer's thread only
+        std::atomic<int> late{0}; // 0 in time, 1 every reply held, 2 each one command late
+        CommLink link(100);
+        link.peer.setResponder([&](const QString& command) {
+            const QByteArray own = "#" + command.toLatin1() + ":1\r\n";
+            held += own;
+            const int keep = late == 0 ? 0 : late == 2 ? own.size() : held.size();
+            const QByteArray sent = held.chopped(keep);
+            held = held.right(keep);
+            return std::optional<PeerReply>(PeerReply::text(sent));
+        });
+        QString value;
+        // Ten calls of each: a reply comes to be owed to every resync query.
+        for (int i = 0; i < 22; ++i) {
+            late = i < 10 ? 1 : i > 10 && i < 21 ? 2 : 0;
+            QCOMPARE(link.comm.readVoltage(value) == 0, late == 0);
+        }
     }
 
     void abortEndsStalledExchange()
@@ -471,6 +506,7 @@ private slots:
     void closedSocketFailsAtOnce()
     {
         CommLink link(5000);
+        QSignalSpy notSent(&link.comm, &PS_Comm::commandNotSent);
         link.socket.abort();
         QElapsedTimer clock;
         clock.start();
@@ -478,6 +514,7 @@ private slots:
         QCOMPARE(link.comm.readCurrent(value), -2);
         QCOMPARE(link.comm.outputOn(), -1);
         QVERIFY(clock.elapsed() < 10000); // never the 20 s of a wait
+        QCOMPARE(notSent.count(), 2);
     }
 
     void negativeTimeoutDoesNotBlock()

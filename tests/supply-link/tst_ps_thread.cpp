@@ -212,7 +212,7 @@ private slots:
     void rows_data()
     {
         QTest::addColumn<QList<Posted>>("tasks");
-        QTest::addColumn<QStringList>("replies"); // pairs: command, reply bytes
+        QTest::addColumn<QStringList>("replies"); // pairs: command, reply bytes ('\1' parts them into reads)
         QTest::addColumn<QStringList>("sent");    // then the actions that stopped, as the recorder notes them
         QTest::addColumn<Check>("check");
         const Check any = [](const ps_data&) { return true; };
@@ -233,9 +233,42 @@ private slots:
         QTest::newRow("action: periods refused, the rest goes")
             << waveform << QStringList{"WAVEFORM:N_PERIODS:0", "#NAK:17\r\n"}
             << waveformWire + QStringList{"WAVEFORM:START"} << any;
+        QList<Posted> periodsNeeded = waveform;
+        periodsNeeded[1].needsAcceptance = true;
+        QTest::newRow("action: periods refused, depended on")
+            << periodsNeeded << QStringList{"WAVEFORM:N_PERIODS:0", "#NAK:02\r\n"}
+            << waveformWire.mid(0, 2) +
+                   QStringList{"stopped at WAVEFORM:N_PERIODS:0\r|2|WAVEFORM:POINTS:1:2\r,WAVEFORM:START\r"}
+            << any;
+        QTest::newRow("action: points answered otherwise")
+            << waveform << QStringList{"WAVEFORM:POINTS:1:2", "#XYZ\r\n"}
+            << waveformWire + QStringList{"stopped at WAVEFORM:POINTS:1:2\r|-1|WAVEFORM:START\r"} << any;
+        QTest::newRow("action: loop refused, depended on")
+            << QList<Posted>{{769, {}, 2, true}, {18, {}, 2}, {53, {}, 2}}
+            << QStringList{"LOOP:V", "#NAK:05\r\n"} << QStringList{"LOOP:V", "stopped at LOOP:V\r|5|MSAVE\r"}
+            << any;
+        const QList<Posted> upmode{{1029, {}, 2}, {18, {}, 2}, {54, {}, 2}};
+        const auto cell = [](QString v) {
+            return Check([v](const ps_data& d) { return d.memory.at(113) == v; });
+        };
         QTest::newRow("action: mode cell unanswered")
             << QList<Posted>{{1025, {}, 2}, {18, {}, 2}, {54, {}, 2}} << QStringList{"MWG:113:3", ""}
-            << QStringList{"MWG:113:3", "MST", "stopped at MWG:113:3\r|-2|UPMODE:ANALOG\r,MSAVE\r"} << any;
+            << QStringList{"MRG:113", "MWG:113:3", "MST", "stopped at MWG:113:3\r|-2|UPMODE:ANALOG\r,MSAVE\r"}
+            << any;
+        QTest::newRow("action: mode refused, cell put back")
+            << upmode << QStringList{"MRG:113", "#MRG:113:0\r\n", "UPMODE:WAVEFORM", "#NAK:21\r\n"}
+            << (QStringList{"MRG:113", "MWG:113:1", "UPMODE:WAVEFORM", "MWG:113:0", "put back MWG:113:0\r|0"}
+                << "stopped at UPMODE:WAVEFORM\r|21|MSAVE\r")
+            << cell("0");
+        QTest::newRow("action: mode unanswered")
+            << upmode << QStringList{"UPMODE:WAVEFORM", ""}
+            << QStringList{"MRG:113", "MWG:113:1", "UPMODE:WAVEFORM", "MST",
+                           "stopped at UPMODE:WAVEFORM\r|-2|MSAVE\r"}
+            << cell(QString());
+        QTest::newRow("action: old mode cell not read")
+            << upmode << QStringList{"MRG:113", "#NAK:05\r\n"}
+            << QStringList{"MRG:113", "stopped at MRG:113|5|MWG:113:1\r,UPMODE:WAVEFORM\r,MSAVE\r"}
+            << cell("");
         QTest::newRow("action: a write refused, the rest goes")
             << QList<Posted>{{17, {"10", "1"}, 3}, {17, {"11", "2"}, 3}, {18, {}, 3}, {16, {"11"}, 3}}
             << QStringList{"MWG:11:2", "#NAK:05\r\n"}
@@ -288,10 +321,19 @@ private slots:
         QTest::newRow("float N") << QList<Posted>{{1030, {"N"}}} << QStringList{} << QStringList{"SETFLOAT:N"}
                                  << any;
         QTest::newRow("update modes")
-            << QList<Posted>{{1024, {}}, {1025, {}}, {1029, {}}} << QStringList{"MWG:113:3", "#NAK:02\r\n"}
-            << QStringList{"MWG:113:0",     "UPMODE:NORMAL", "MWG:113:3",
-                           "UPMODE:ANALOG", "MWG:113:1",     "UPMODE:WAVEFORM"}
-            << any;
+            << QList<Posted>{{1025, {}}, {1029, {}}, {1024, {}, 2}, {18, {}, 2}, {54, {}, 2}}
+            << QStringList{"MWG:113:3", "#NAK:02\r\n", "MWG:113:0", "#NAK:05\r\n"}
+            << (QStringList{"MRG:113", "MWG:113:3", "MWG:113:1", "UPMODE:WAVEFORM", "MWG:113:0"}
+                << "stopped at MWG:113:3\r|2|UPMODE:ANALOG\r"
+                << "stopped at MWG:113:0\r|5|UPMODE:NORMAL\r,MSAVE\r")
+            << cell("1");
+        QTest::newRow("resync answer cut by a NUL, its CR in the next read")
+            << QList<Posted>{{16, {"42"}}, {17, {"10", "1"}}}
+            << QStringList{"MRG:42", "", "MST", QString::fromLatin1("#MS\0x\1T:1\r\n", 11)}
+            << QStringList{"MRG:42", "MST"} << any;
+        QTest::newRow("a read of two lines")
+            << QList<Posted>{{1, {}}, {2, {}}} << QStringList{"MON", "#AK\r\n#NAK:03\r\n"}
+            << QStringList{"MON", "MST", "MOFF"} << any;
         QTest::newRow("loop and output")
             << QList<Posted>{{768, {}}, {769, {}}, {1, {}}, {2, {}}, {3, {}}, {18, {}}, {40, {}}}
             << QStringList{} << QStringList{"LOOP:I", "LOOP:V", "MON", "MOFF", "MRESET", "MSAVE", "MREBOOT"}
@@ -370,7 +412,7 @@ private slots:
         QVERIFY(w.peer.waitForCommands(pollCommands.size()));
         // From the second poll set on: the first one has read the readings.
         for (int i = 0; i + 1 < replies.size(); i += 2)
-            w.peer.setReply(replies.at(i), PeerReply::text(replies.at(i + 1).toLatin1()));
+            w.peer.setReply(replies.at(i), PeerReply::split(replies.at(i + 1).toLatin1().split('\1'), 30));
         const int from = w.peer.commands().size();
         QVERIFY(runBatch(w.thread, w.recorder, [&] {
             QList<ps_task> action;

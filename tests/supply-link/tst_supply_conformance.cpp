@@ -560,7 +560,7 @@ private slots:
                                     "MWG:9:v\rMSAVE\rPASSWORD:wrong\rPASSWORD:superadmin\rPASSWORD:?\r"
                                     "VER\rMRG:130\rMRID\rMREBOOT\rLOOP:?\rUPMODE:?\rMPLST\rPMODE\r"
                                     "PCONNECTIONS\rMWI:-1.5000000000\rMWIR:-1.5000000000\r"
-                                    "MWV:12.2500000000\rMWVR:12.2500000000\rLOOP:I\rLOOP:V\r"
+                                    "MWV:12.2500000000\rMWVR:12.2500000000\rLOOP:I\rLOOP:V\rMRG:113\r"
                                     "MWG:113:0\rUPMODE:NORMAL\rMWG:113:3\rUPMODE:ANALOG\rTRGMODE:ON\r"
                                     "TRGMODE:OFF\rTRGMODE\rMLIMITS:?\rMWG:113:1\rUPMODE:WAVEFORM\r"
                                     "SETFLOAT:N\rSETFLOAT:F\rSETFLOAT:?\rPOL\rEPICS:PV_NAME\r"

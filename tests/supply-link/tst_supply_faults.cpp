@@ -202,6 +202,7 @@ private:
             e.what = "update mode";
             post(on ? T::TaskUpdateAnalog : T::TaskUpdateNormal,
                  {on ? "MWG:113:3" : "MWG:113:0", on ? "UPMODE:ANALOG" : "UPMODE:NORMAL"});
+            e.wire[0].needsAcceptance = e.wire[1].needsAcceptance = true;
             post(T::TaskSave, {"MSAVE"});
             post(T::TaskReadUpdateMode, {"UPMODE:?"});
             break;
@@ -283,7 +284,7 @@ private:
             if (c.set)
                 planned << c.text;
         for (const QString& line : qAsConst(changes))
-            if (!planned.contains(line))
+            if (!planned.contains(line) && !(e.what == "update mode" && line.startsWith("MWG:113:")))
                 return fail(e, "the supply received " + line + ", which the script did not queue now");
         bool stopped = false, first = true;
         for (const Command& c : e.wire) {

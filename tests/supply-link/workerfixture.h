@@ -37,6 +37,9 @@ public:
                 actionStops
                     << QStringLiteral("stopped at %1|%2|%3").arg(command).arg(result).arg(notSent.join(','));
             });
+        connect(thread, &ps_thread::actionPutBack, this, [this](QString command, int result) {
+            actionStops << QStringLiteral("put back %1|%2").arg(command).arg(result);
+        });
         connect(thread, &ps_thread::void_sync_signal, this, [this] {
             ++syncs;
             atSync = last;
@@ -55,7 +58,7 @@ public:
     QStringList socketErrors;
     QList<QPair<QString, int>> replyErrors;
     QList<bool> answering; // supplyAnswering() reports
-    QStringList actionStops; // "stopped at <command>|<result>|<not sent, comma-separated>"
+    QStringList actionStops; // "stopped at <command>|<result>|<not sent: a,b>", "put back <command>|<result>"
     int dataReady = 0;
     int syncs = 0;
     ps_data last;
