@@ -6,8 +6,21 @@
 #include "savebytes.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <QTextCodec>
+
+namespace
+{
+
+// Every digit the box sent: the shortest text that reads back as the same
+// number, plain or in exponent form as the 'g' format chooses.
+QString valueText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
 
 namespace GraphExport
 {
@@ -54,7 +67,7 @@ QStringList lines(const QList<QCPGraph*>& graphs)
     for (int i = 0; i < n; ++i) {
         QString row = timeText(reference->at(i)->key);
         for (const QCPGraph* g : graphs)
-            row += QLatin1Char('\t') + QString::number(g->data()->at(i)->value, 'g', 6);
+            row += QLatin1Char('\t') + valueText(g->data()->at(i)->value);
         out.append(row + QStringLiteral("\n\r"));
     }
     return out;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -118,6 +119,9 @@ private slots:
     void acquisition_ON_is_OK(Dcct_data data);
     // The box's answer to a stop: a row whose box still acquires shows it.
     void acquisition_OFF_result(Dcct_data data);
+    // The box's acquisition began again elsewhere (its sample counter went
+    // back): the row's next samples start a new run.
+    void acquisition_restarted(Dcct_data data);
     void check_all_are_acquiring();
     void onXRangeChanged(const QCPRange& range);
     void onYRangeChanged(const QCPRange& range);
@@ -182,6 +186,8 @@ private:
     void showCurrentGraph(int row);
     void clearRowGraphs(int row);
     void plotBlock(int row, const Dcct_data& data);
+    void continueAfterRestart(int row, double t, const Dcct_data& data);
+    void tellRestart(Dcct_thread* thread);
     void removeRowGraphs(int row);
     void requestFrame();
     void drawFrame();
@@ -205,6 +211,14 @@ private:
     QList<QCPGraph*> adc_graphs;
     QList<double> row_time_offset;
     QList<bool> first_block;
+    // The box's own time of the row's latest sample (NaN before the first
+    // of a run), and whether the worker said the next sample starts a new
+    // run: a run that begins again must not be drawn over the one before.
+    QList<double> last_box_time;
+    QList<bool> run_restarted;
+    // Boxes whose restart is being told, so a box restarting over and over
+    // does not stack one message on another.
+    QSet<const Dcct_thread*> restart_told;
     // Set from a row's disconnect (or a report that its link is down) until
     // the box reports the link up again: the record that closes every run
     // is a reset one and says nothing about the box.

@@ -105,10 +105,11 @@ void MainWindow::toggleAcquisition(int row)
     // says itself which way it goes.
     const bool stop = sequence_wants_running ? !*sequence_wants_running : rowShowsAcquiring(row);
     if (stop) {
-        disconnect(thread, &Dcct_thread::data_updated, this, &MainWindow::update_data);
+        // The plot stays fed until the box confirms the stop: samples taken
+        // before it, and the part-filled block the worker passes on, still
+        // belong to this run.
         thread->enqueue(3, QStringLiteral("OFF"));
         setButtonState(acquire_buttons.at(row), QStringLiteral("Acquire"), Qt::black);
-        row_time_offset[row] = 0;
         thread->polling = true;
         return;
     }
@@ -152,6 +153,9 @@ void MainWindow::acquisition_ON_is_OK(Dcct_data data)
     }
 
     setButtonState(acquire_buttons.at(row), QStringLiteral("STOP ACQ"), Qt::blue);
+    // A stop confirmed just before this start has cut the plot off.
+    connect(thread, &Dcct_thread::data_updated, this, &MainWindow::update_data,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     clearRowGraphs(row);
     ui->customPlot->replot(QCustomPlot::rpQueuedReplot);
     showCurrentGraph(row);
@@ -188,6 +192,9 @@ void MainWindow::acquisition_OFF_result(Dcct_data data)
         Prompts::critical(this, QStringLiteral("Acquisition Error"),
                           refused ? QStringLiteral("SENTREL refused to stop acquiring")
                                   : QStringLiteral("SENTREL did not answer the stop and is still acquiring"));
+    } else if (!data.acquiring) {
+        // Every sample of the run has arrived by now.
+        disconnect(thread, &Dcct_thread::data_updated, this, &MainWindow::update_data);
     }
     if (stopping_all)
         check_all_are_acquiring();

@@ -16,8 +16,10 @@
 #include "livegraph.h"
 #include "livelegenditem.h"
 #include "liveplotcache.h"
+#include "prompts.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
@@ -166,6 +168,8 @@ void MainWindow::clearRowGraphs(int row)
 {
     for (QList<QCPGraph*>* list : {&current_graphs, &ext_graphs, &head_graphs, &adc_graphs})
         list->at(row)->data()->clear();
+    last_box_time[row] = qQNaN();
+    run_restarted[row] = false;
 }
 
 void MainWindow::showCurrentGraph(int row)
@@ -227,6 +231,7 @@ void MainWindow::plotBlock(int row, const Dcct_data& data)
         const double c = current.value(i);
 
         if (first_block.at(row)) {
+            run_restarted[row] = false;
             // A box that starts while others acquire continues at their
             // latest time; under acquire-all every box starts at the origin.
             // A row without points yet has no latest time and is skipped.
@@ -243,7 +248,19 @@ void MainWindow::plotBlock(int row, const Dcct_data& data)
                 }
             }
             first_block[row] = false;
+        } else if (run_restarted.at(row) || t <= last_box_time.at(row)) {
+            // A box time that goes back is a counter that began again, also
+            // when no one said so.
+            if (!run_restarted.at(row)) {
+                QPointer<Dcct_thread> thread = thread_list.at(row);
+                QTimer::singleShot(0, this, [this, thread] {
+                    if (thread)
+                        tellRestart(thread);
+                });
+            }
+            continueAfterRestart(row, t, data);
         }
+        last_box_time[row] = t;
 
         const double x = t - row_time_offset.at(row) + x_origin;
         current_graphs.at(row)->addData(x, c);
@@ -252,15 +269,63 @@ void MainWindow::plotBlock(int row, const Dcct_data& data)
         if (x + 10 > range.upper)
             xAxis->setRange(x + 10 - range.size(), x + 10);
 
-        if ((data.line_layout & 4) && i < head.size())
+        // A sample that carried no such temperature holds NaN.
+        if ((data.line_layout & 4) && i < head.size() && !qIsNaN(head.at(i)))
             head_graphs.at(row)->addData(x, head.at(i));
-        if ((data.line_layout & 2) && i < ext.size())
+        if ((data.line_layout & 2) && i < ext.size() && !qIsNaN(ext.at(i)))
             ext_graphs.at(row)->addData(x, ext.at(i));
-        if ((data.line_layout & 1) && i < adc.size())
+        if ((data.line_layout & 1) && i < adc.size() && !qIsNaN(adc.at(i)))
             adc_graphs.at(row)->addData(x, adc.at(i));
     }
     if (n > 0)
         requestFrame();
+}
+
+// The new run goes on after the old one's last point, never among its
+// points: its first sample at the time it arrives here, and at least one
+// sample period after the last point drawn.
+void MainWindow::continueAfterRestart(int row, double t, const Dcct_data& data)
+{
+    run_restarted[row] = false;
+    const QSharedPointer<QCPGraphDataContainer> points = current_graphs.at(row)->data();
+    double x = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    if (!points->isEmpty()) {
+        bool ok = false;
+        const double freq = data.freq.toDouble(&ok);
+        double period = 0;
+        if (ok && freq > 0 && qIsFinite(freq))
+            period = 1.0 / freq;
+        else if (points->size() >= 2)
+            period = (points->constEnd() - 1)->key - (points->constEnd() - 2)->key;
+        x = qMax(x, (points->constEnd() - 1)->key + period);
+    }
+    row_time_offset[row] = t - (x - x_origin);
+}
+
+void MainWindow::acquisition_restarted(Dcct_data data)
+{
+    Q_UNUSED(data);
+    const int row = rowOfThread(sender());
+    if (row < 0)
+        return;
+    run_restarted[row] = true;
+    last_box_time[row] = qQNaN();
+    tellRestart(thread_list.at(row));
+}
+
+void MainWindow::tellRestart(Dcct_thread* thread)
+{
+    if (rowOfThread(thread) < 0 || restart_told.contains(thread))
+        return;
+    restart_told.insert(thread);
+    QString box = flagsOf(thread).name;
+    if (box.isEmpty())
+        box = QStringLiteral("The SENTREL at ") + (thread->is_tcp ? thread->ip : thread->com_port);
+    Prompts::critical(this, QStringLiteral("Acquisition"),
+                      QStringLiteral("%1 restarted its acquisition (its sample count began again): the new "
+                                     "samples are plotted after the earlier ones.")
+                          .arg(box));
+    restart_told.remove(thread);
 }
 
 void MainWindow::onXRangeChanged(const QCPRange& range)

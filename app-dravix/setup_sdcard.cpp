@@ -10,6 +10,8 @@
 #include "savebytes.h"
 #include "setup_checks.h"
 
+#include <QStandardItemModel>
+
 namespace
 {
 
@@ -22,22 +24,27 @@ constexpr int fileSizeRole = Qt::UserRole + 1;
 
 void Setup_dialog::show_sd_card(const Dcct_data& data)
 {
-    form->comboBox_SD_files->clear();
-    // A listing that was not read is no empty card.
-    form->comboBox_SD_files->setPlaceholderText(
-        data.sd_mounted && !data.wasRead(96) ? tr("The list of files was not read") : QString());
+    QComboBox* files = form->comboBox_SD_files;
+    files->clear();
     if (data.sd_mounted) {
         card_mounted = true;
         form->pushButton_SD_mount_unmount->setText(tr("Unmount"));
         form->label_SD_status->setText(tr("Mounted"));
+        if (!data.wasRead(96) && data.sd_files.isEmpty()) {
+            // A listing that was not read is no empty card. An entry says so,
+            // since a closed list paints no placeholder text; it names no
+            // file, so Save and Delete do nothing with it.
+            files->addItem(tr("The list of files was not read"));
+            if (auto* model = qobject_cast<QStandardItemModel*>(files->model()))
+                model->item(0)->setEnabled(false);
+        }
         for (int i = 0; i < data.sd_files.size(); ++i) {
             // A size the box did not give stays unknown; sizes pair with files by position.
             const double bytes = i < data.sd_sizes.size() ? data.sd_sizes.at(i) : Dcct_data::sd_size_unknown;
             const QString& name = data.sd_files.at(i);
-            form->comboBox_SD_files->addItem(SetupChecks::sdEntryText(name, bytes), name);
+            files->addItem(SetupChecks::sdEntryText(name, bytes), name);
             if (SetupChecks::sdSizeKnown(bytes))
-                form->comboBox_SD_files->setItemData(form->comboBox_SD_files->count() - 1, bytes,
-                                                     fileSizeRole);
+                files->setItemData(files->count() - 1, bytes, fileSizeRole);
         }
     } else {
         card_mounted = false;

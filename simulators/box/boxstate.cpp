@@ -69,6 +69,8 @@ void BoxState::reset()
     errBits = 0;
     baseCurrent = 150.0;
     noise = 0.005;
+    ripple = 0.02;
+    phase = 0;
     actualTurns = 1;
     sd.loadDefaults();
     clockHeld = false;
@@ -149,8 +151,8 @@ void BoxState::setBoxDateTime(const QDateTime& when)
 // with a little noise, so consecutive samples differ as they do on a real box.
 double BoxState::trueCurrent(double t)
 {
-    const double ripple = 0.02 * baseCurrent * std::sin(2 * M_PI * t / 60.0);
-    return baseCurrent + ripple + (rng.generateDouble() - 0.5) * noise;
+    const double wave = ripple * baseCurrent * std::sin(2 * M_PI * t / 60.0 + phase * M_PI / 180.0);
+    return baseCurrent + wave + (rng.generateDouble() - 0.5) * noise;
 }
 
 // What the box makes of the head's signal with its present calibration: the

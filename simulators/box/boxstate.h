@@ -110,6 +110,11 @@ public:
     // --- what the head measures
     double baseCurrent = 150.0; // amperes through the head
     double noise = 0.005;       // amperes, peak to peak
+    // The slow ripple on the current: its amplitude as a fraction of the
+    // current, and where in its 60 s period it starts (degrees), so that
+    // boxes side by side stream curves of their own.
+    double ripple = 0.02;
+    double phase = 0;
     int actualTurns = 1;
     // --- the card and the clock
     SdCard sd;

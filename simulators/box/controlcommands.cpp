@@ -82,7 +82,7 @@ QByteArray Simulator::control(const QByteArray& rawLine)
         return ok(
             "quit clear reset nak late stale lose split stall silent delay chunk garbage badstatus badvalues "
             "badstream double "
-            "truncate drop dropafter refuse send junk stream clock set get fields sd");
+            "truncate drop dropafter refuse send junk stream restart clock set get fields sd");
     if (word == "quit" || word == "exit") {
         emit quitRequested();
         return ok("bye");
@@ -239,6 +239,16 @@ QByteArray Simulator::control(const QByteArray& rawLine)
         }
         updateStreamTimer();
         return ok(on ? "stream on" : "stream off");
+    }
+    if (word == "restart") {
+        // Another program stopping the acquisition and starting it again:
+        // what was due goes out first, then the counter begins at 1 again.
+        if (!state.acquiring)
+            return err("not acquiring");
+        streamTick();
+        state.startAcquisition();
+        updateStreamTimer();
+        return ok("restarted");
     }
     if (word == "clock") {
         if (arg0 == "hold") {
@@ -438,6 +448,8 @@ static QList<Field> fields(Simulator* sim, BoxState& s)
          }},
         number("current", &s.baseCurrent),
         number("noise", &s.noise),
+        number("ripple", &s.ripple),
+        number("phase", &s.phase),
         {"turns", [&s] { return QByteArray::number(s.actualTurns); },
          [&s](const QByteArray& v) {
              bool good = false;

@@ -463,10 +463,14 @@ void SetupDisplayTest::sdCardMounted()
     d.sd_sizes.clear();
     d.read_codes = {80};
     rig.show(d);
-    QCOMPARE(files->placeholderText(), QStringLiteral("The list of files was not read"));
+    QCOMPARE(files->currentText(), QStringLiteral("The list of files was not read")); // as painted
+    rig.clearQueue();
+    rig.click("pushButton_SD_save");
+    rig.click("pushButton_SD_delete");
+    QCOMPARE(rig.queued(), QStringList()); // no file name in it
     d.read_codes.insert(96);
     rig.show(d);
-    QCOMPARE(files->placeholderText(), QString());
+    QCOMPARE(files->count(), 0);
 }
 
 void SetupDisplayTest::sdSizesMissingOrInvalid()

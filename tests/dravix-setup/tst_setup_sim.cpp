@@ -492,8 +492,7 @@ void SetupSimulatorTest::sdFileFetchedByteForByte()
         // Not read is not shown as an empty card.
         QVERIFY(rig.sim.control(QStringLiteral("late SD:LS 1300")));
         QVERIFY(rig.click("pushButton_SD_list_update"));
-        QCOMPARE(files->count(), 0);
-        QCOMPARE(files->placeholderText(), QStringLiteral("The list of files was not read"));
+        QCOMPARE(files->currentText(), QStringLiteral("The list of files was not read"));
     }
     QVERIFY(rig.click("pushButton_SD_list_update"));
     int index = -1;

@@ -97,9 +97,11 @@ private slots:
     void stopQueuesOffAndPolls_data()
     {
         QTest::addColumn<bool>("learned");
-        QTest::newRow("clicked") << false;
+        QTest::addColumn<bool>("linkDown"); // rather than the stop answered
+        QTest::newRow("clicked") << false << false;
         // Stopped from elsewhere: the row follows, sending nothing.
-        QTest::newRow("learned from a status") << true;
+        QTest::newRow("learned from a status") << true << false;
+        QTest::newRow("clicked, link down") << false << true;
     }
     void stopQueuesOffAndPolls()
     {
@@ -107,13 +109,25 @@ private slots:
         makeRows(1, -1);
         Dcct_thread* t = window->boxThread(0);
         setAcquiring(0, true);
-        window->rowButton(0, MainWindow::AcquireButton)->setText(QStringLiteral("STOP ACQ"));
-        if (learned) {
+        Dcct_data on = makeBlock({}, {});
+        on.printing = true;
+        emit t->sentrel_is_acquiring(on);
+        QCoreApplication::processEvents();
+        if (learned)
             emit t->status_updated(Dcct_data());
-            QCoreApplication::processEvents();
-        } else {
+        else
             window->rowButton(0, MainWindow::AcquireButton)->click();
-        }
+        QCoreApplication::processEvents();
+        QFETCH(bool, linkDown);
+        emit t->data_updated(makeBlock({1}, {1})); // sent before the stop is known: plotted
+        if (linkDown)
+            emit t->connection_changed(0, false);
+        else
+            emit t->sentrel_stop_acquire(Dcct_data());
+        QCoreApplication::processEvents();
+        emit t->data_updated(makeBlock({2}, {2})); // the box's next run: not this row's
+        QCoreApplication::processEvents();
+        QCOMPARE(window->rowGraph(0, MainWindow::CurrentGraph)->dataCount(), learned ? 0 : 1);
         const Codes expected{{3, QStringLiteral("OFF")}};
         QCOMPARE(queued(t), learned ? Codes() : expected);
         QVERIFY(t->polling);

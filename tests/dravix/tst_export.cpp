@@ -87,7 +87,7 @@ private slots:
         QTextCodec* const system = QTextCodec::codecForLocale();
         QTextCodec::setCodecForLocale(QTextCodec::codecForName(locale));
         const double s = second0();
-        select(addGraph(name, {s + 0.1, s + 0.6, s + 1.1}, {350, 0.000012345678, -2.5}));
+        select(addGraph(name, {s + 0.1, s + 0.6, s + 1.1}, {350, 0.000012345678, -299.99999}));
         prompts->saveAnswer = dir.filePath("one.txt");
         save();
         QTextCodec::setCodecForLocale(system);
@@ -95,15 +95,15 @@ private slots:
         QTEST(prompts->saveProposals.value(0), "proposed");
         QFETCH(QByteArray, header);
         QCOMPARE(readAll(prompts->saveAnswer), header + "Tue Mar 5 14:07:09 2024\t350\n\r"
-                                                        "Tue Mar 5 14:07:09 2024\t1.23457e-05\n\r"
-                                                        "Tue Mar 5 14:07:10 2024\t-2.5\n\r");
+                                                        "Tue Mar 5 14:07:09 2024\t1.2345678e-05\n\r"
+                                                        "Tue Mar 5 14:07:10 2024\t-299.99999\n\r");
         QVERIFY(prompts->boxes.isEmpty());
     }
 
     void currentAndHeadSideBySide()
     {
         const double s = second0();
-        QCPGraph* c = addGraph(QStringLiteral("BOX"), {s, s + 1}, {150.123456, 149.5});
+        QCPGraph* c = addGraph(QStringLiteral("BOX"), {s, s + 1}, {177.8356, 149.5});
         QCPGraph* other = addGraph(QStringLiteral("OTHER"), {s}, {1});
         QCPGraph* h = addGraph(QStringLiteral("BOX Head.T"), {s, s + 1}, {30.25, 30.5});
         Q_UNUSED(other);
@@ -112,7 +112,7 @@ private slots:
         prompts->saveAnswer = dir.filePath("two.txt");
         save();
         QCOMPARE(readAll(prompts->saveAnswer), QByteArray("BOX\tBOX Head.T\t\n\r"
-                                                          "Tue Mar 5 14:07:09 2024\t150.123\t30.25\n\r"
+                                                          "Tue Mar 5 14:07:09 2024\t177.8356\t30.25\n\r"
                                                           "Tue Mar 5 14:07:10 2024\t149.5\t30.5\n\r"));
     }
 

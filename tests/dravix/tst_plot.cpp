@@ -138,6 +138,33 @@ private slots:
         QCOMPARE(graph(second, MainWindow::CurrentGraph)->data()->at(1)->key, origin + 5);
     }
 
+    // A run restarted elsewhere goes on after the old run's last point, at its
+    // arrival and a period past that point at least, and the user is told.
+    void restartContinuesAfterLastPoint_data()
+    {
+        QTest::addColumn<double>("last"); // the old run's last time
+        QTest::addColumn<double>("freq");
+        QTest::newRow("old run behind the clock") << 0.002 << 1000.0;
+        QTest::newRow("old run ahead of the clock") << 100.0 << 10.0;
+    }
+    void restartContinuesAfterLastPoint()
+    {
+        QFETCH(double, last);
+        QFETCH(double, freq);
+        const int row = startRow(4);
+        Dcct_data d = makeBlock({0, last, 0, 1 / freq}, {1, 2, 3, 4}, 4);
+        d.freq = QString::number(freq);
+        d.head_t_a[0] = qQNaN(); // no head temperature in that sample: no point
+        const double next = window->timeOrigin() + last + 1 / freq;
+        const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        emit window->boxThread(row)->data_updated(d);
+        QTRY_COMPARE(prompts->count(QStringLiteral("Acquisition")), 1);
+        const QVector<double> k = keys(graph(row, MainWindow::CurrentGraph));
+        QCOMPARE(keys(graph(row, MainWindow::HeadGraph)), k.mid(1));
+        QVERIFY(k[2] >= qMax(before, next) &&
+                k[2] <= qMax(QDateTime::currentMSecsSinceEpoch() / 1000.0, next));
+    }
+
     void temperatureGraphsFollowLayout_data()
     {
         QTest::addColumn<int>("layout");

@@ -504,6 +504,18 @@ private slots:
         QCOMPARE(box.readFor(200), QByteArray());
     }
 
+    // Another program restarting the acquisition: the count begins again at 1.
+    void restartCountsFromOneAgain()
+    {
+        auto socket = connectTo(sim.port());
+        BoxClient box(socket.get());
+        QVERIFY(sim.control(QStringLiteral("set freq 200")) && sim.control(QStringLiteral("stream on")));
+        box.readUntil([](const QByteArray& g) { return g.count('\n') >= 5; }, 3000);
+        QVERIFY(sim.control(QStringLiteral("restart")));
+        QVERIFY(box.readUntil([](const QByteArray& g) { return g.contains("\n2 "); }, 3000).contains("\n2 "));
+        QVERIFY(sim.control(QStringLiteral("stream off")));
+    }
+
     void badStreamMixesInMalformedLines()
     {
         auto socket = connectTo(sim.port());
