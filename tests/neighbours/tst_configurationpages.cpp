@@ -1064,7 +1064,7 @@ void ConfigurationPagesTest::memoryFileRoundTripAndBadRows()
     const QString bad = dir.filePath(QStringLiteral("bad.psm"));
     QFile file(bad);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x:5\n200:5\n31:ok\n");
+    file.write("x:5\r200:5\r31:ok\r"); // a CR alone ends each line
     file.close();
     table->item(0, 1)->setText(QStringLiteral("kept"));
     fileAnswers << bad;
