@@ -17,6 +17,7 @@ class MainWindow;
 
 class ps_thread;
 class ErrorCodes;
+class QComboBox;
 class QLabel;
 class SetIpDialog;
 class ConfigurationDialog;
@@ -122,6 +123,11 @@ private:
     void showStatusUnknown();
     // Writes the counts of failures that repeated and forgets them.
     void endRepeatedFailures();
+    // Shows a mode selector's entry, or that the supply's mode is not known
+    // (SupplyView::noEntry); posts nothing.
+    void showMode(QComboBox* list, int index);
+    // An entry the user can pick (not the "not known" one, not none).
+    bool isModeChoice(const QComboBox* list, int index) const;
 
     static constexpr int statusMessageMs = 2000;
     // An action stopped halfway leaves the supply half changed: said longer.
