@@ -404,7 +404,8 @@ void LiveConnectionTest::peerThatIsNoSupply()
     for (const char* name : {"loc_rem_label", "on_off_label", "fault_pushButton", "current_display_label"})
         QCOMPARE(text(w, name).size(), 1); // "?" or "-"
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("groupBox_Controls"))->isEnabled());
-    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentIndex(), 2); // "not known"
+    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentText(),
+             QStringLiteral("not known"));
     if (program == QLatin1String("supply-sim")) {
         QVERIFY(sim->control(QStringLiteral("garbage off")));
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "on_off_label"), QStringLiteral("OFF"), connectMs);

@@ -639,6 +639,9 @@ void ConfigurationPagesTest::idAndPidSavesPostWritesSaveReads()
     child<QLineEdit>(dialog, "id_lineEdit")->setText(QStringLiteral("Magnet 7"));
     child<QPushButton>(dialog, "save_ID_button")->click();
     QCOMPARE(queuedTasks(*worker), (QStringList{"17:30:Magnet 7", "18", "16:30"}));
+    setData([](ps_data& d) { d.memory_write_result[30] = 5; });
+    emit worker->memory_data_write(30); // refused: the Save says so
+    QCOMPARE(boxes, QStringList{"Save|1 of 1 cells were not accepted: 30"});
 
     for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(QRegularExpression("^lineEdit_PID[IV]_")))
         emit edit->textEdited(edit->text()); // retyped: all 20 go
@@ -985,11 +988,11 @@ void ConfigurationPagesTest::choosingTheCurrentEntryAppliesIt()
 {
     ConfigurationDialog dialog(worker);
     openOn(dialog, QStringLiteral("KORA-PS"));
-    dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("a.json"), 100));
+    dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("a.json"), 40)); // CC values as shown
     child<QGroupBox>(dialog, "groupBoxJSON")->setChecked(true);
     QMetaObject::invokeMethod(&dialog, "on_groupBoxJSON_clicked");
     dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("b.json"), 200)); // current, not applied
-    QCOMPARE(queuedTasks(*worker).first(), QStringLiteral("17:40:100"));
+    QCOMPARE(idsOf(queuedTasks(*worker)).count(QStringLiteral("17")), 20);           // the set goes whole
 
     choose(child<QComboBox>(dialog, "comboBoxPIDConfig"), 1);
     const QStringList tasks = queuedTasks(*worker);
