@@ -217,7 +217,7 @@ void ConfigurationDialog::refresh_table_parameters()
             thread->set_task(ps_thread::TaskReadMemory, QString::number(row));
         ++posted;
     }
-    read_batches.append({true, posted});
+    read_batches.append({true, posted, {}});
     refreshing = true;
     unit_table_read = false;
 
@@ -640,7 +640,7 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
         steps << ps_thread::step(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
         configurationDialogLogger->debug("Privileges level {}", privileges_level);
     }
-    write_batches.append({true, int(plan.size())});
+    write_batches.append({true, int(plan.size()), {}});
     write_back_sent = plan;
     write_back_check = true;
     ui->progressBar->setMaximum(plan.size());
