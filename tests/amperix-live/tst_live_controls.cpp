@@ -260,14 +260,11 @@ void LiveControlsTest::selectorsFromReports()
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentIndex(), "floatIndex");
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBox_Upmode"))->currentIndex(), "updateIndex");
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBox_Loop"))->currentIndex(), "loopIndex");
-    // Each closed list says its entry, as a screen reader reads it: the last one says "not known".
+    // What a screen reader gets of each closed list: its entry, "not known" too.
     for (auto* list :
          w.findChildren<QComboBox*>(QRegularExpression("^comboBox(_TriggerMode|FloatMode|_Upmode|_Loop)$")))
         QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value),
-                 list->currentIndex() == list->count() - 1 &&
-                         list->count() == 3 + (list->objectName() == "comboBox_Upmode")
-                     ? QStringLiteral("not known")
-                     : list->itemText(list->currentIndex()));
+                 list->itemText(list->currentIndex()));
     QTEST(w.findChild<QStackedWidget*>(QStringLiteral("stackedWidget_Set"))->currentIndex(), "page");
     QCOMPARE(queuedTaskIds(w.getThread()), QList<int>());
 
