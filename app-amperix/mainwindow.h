@@ -17,6 +17,7 @@ class MainWindow;
 
 class ps_thread;
 class ErrorCodes;
+class QComboBox;
 class QLabel;
 class SetIpDialog;
 class ConfigurationDialog;
@@ -127,6 +128,11 @@ private:
     void endRepeatedFailures();
     // A command's result as the user reads it.
     QString resultText(int result) const;
+    // Shows a mode selector's entry, or that the supply's mode is not known
+    // (SupplyView::noEntry); posts nothing.
+    void showMode(QComboBox* list, int index);
+    // An entry the user can pick (not the "not known" one, not none).
+    bool isModeChoice(const QComboBox* list, int index) const;
 
     static constexpr int statusMessageMs = 2000;
 

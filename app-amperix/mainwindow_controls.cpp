@@ -9,6 +9,7 @@
 #include "ps_thread.h"
 #include "supplyview.h"
 
+#include <QComboBox>
 #include <QSignalBlocker>
 
 void MainWindow::on_on_button_clicked()
@@ -82,45 +83,93 @@ void MainWindow::setPolarity(double value)
 
 // Each mode change is followed by a save and a read-back, so the selector is
 // set again from what the supply reports rather than from the user's pick.
+// The save goes only once the supply accepted the mode: a refused mode is
+// never stored.
+
+namespace
+{
+// What a list shows while the supply's mode is not known: an entry of its
+// own, last and not choosable, so the closed list says it (a placeholder
+// text is not painted by every Qt 5.15).
+const char notKnownText[] = "not known";
+
+bool hasNotKnownEntry(const QComboBox* list)
+{
+    return list->count() > 0 && list->itemData(list->count() - 1, Qt::UserRole).toString() == notKnownText;
+}
+
+ps_task modeStep(int id, const QString& param = QString())
+{
+    ps_task step = ps_thread::step(id, param);
+    step.needs_acceptance = true;
+    return step;
+}
+} // namespace
+
+void MainWindow::showMode(QComboBox* list, int index)
+{
+    const QSignalBlocker blocker(list);
+    if (index != SupplyView::noEntry) {
+        list->setCurrentIndex(index);
+        if (hasNotKnownEntry(list))
+            list->removeItem(list->count() - 1);
+        return;
+    }
+    if (!hasNotKnownEntry(list)) {
+        list->addItem(tr(notKnownText), QString::fromLatin1(notKnownText));
+        // Qt::UserRole - 1 holds an entry's flags in the list's model.
+        list->setItemData(list->count() - 1, QVariant(0), Qt::UserRole - 1);
+    }
+    list->setCurrentIndex(list->count() - 1);
+}
+
+bool MainWindow::isModeChoice(const QComboBox* list, int index) const
+{
+    return index >= 0 && !(hasNotKnownEntry(list) && index == list->count() - 1);
+}
 
 void MainWindow::on_comboBox_TriggerMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBox_TriggerMode_currentIndexChanged called, index = {}", index);
-    thread->post_action({ps_thread::step(ps_thread::TaskWriteTriggerMode,
-                                         index != 0 ? QStringLiteral("1") : QStringLiteral("0")),
-                         ps_thread::step(ps_thread::TaskSave),
-                         ps_thread::step(ps_thread::TaskReadTriggerMode)});
+    if (!isModeChoice(ui->comboBox_TriggerMode, index))
+        return;
+    thread->post_action(
+        {modeStep(ps_thread::TaskWriteTriggerMode, index != 0 ? QStringLiteral("1") : QStringLiteral("0")),
+         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadTriggerMode)});
 }
 
 void MainWindow::on_comboBoxFloatMode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("on_comboBoxFloatMode_currentIndexChanged called, index = {}", index);
-    thread->post_action({ps_thread::step(ps_thread::TaskWriteFloatMode,
-                                         index != 0 ? QStringLiteral("F") : QStringLiteral("N")),
-                         ps_thread::step(ps_thread::TaskSave),
-                         ps_thread::step(ps_thread::TaskReadFloatMode)});
+    if (!isModeChoice(ui->comboBoxFloatMode, index))
+        return;
+    thread->post_action(
+        {modeStep(ps_thread::TaskWriteFloatMode, index != 0 ? QStringLiteral("F") : QStringLiteral("N")),
+         ps_thread::step(ps_thread::TaskSave), ps_thread::step(ps_thread::TaskReadFloatMode)});
 }
 
 void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("regulation_mode_changed called, index = {}", index);
+    if (!isModeChoice(ui->comboBox_Loop, index))
+        return;
     ps_data live;
     thread->get_ps_data(live);
-    const bool voltageLoop = live.loop_mode == QLatin1String("V");
-    if ((index == 0 && !voltageLoop) || (index == 1 && voltageLoop)) {
+    // Only a loop the supply reported is one it is already in.
+    if (index == SupplyView::loopIndex(live.loop_mode)) {
         mainWindowLogger->debug("Index is not set for loop mode V or I");
         return;
     }
-    // The save goes only once the mode change went through.
     QList<ps_task> steps;
-    if (index == 0) {
+    if (index == SupplyView::LoopCurrent) {
         mainWindowLogger->debug("Set LOOP_I_INDEX");
-        steps << ps_thread::step(ps_thread::TaskLoopCurrent);
-    } else if (index == 1) {
+        steps << modeStep(ps_thread::TaskLoopCurrent);
+    } else if (index == SupplyView::LoopVoltage) {
         mainWindowLogger->debug("Set LOOP_V_INDEX");
-        steps << ps_thread::step(ps_thread::TaskLoopVoltage);
+        steps << modeStep(ps_thread::TaskLoopVoltage);
     } else {
         mainWindowLogger->error("Invalid index for loop mode");
+        return;
     }
     thread->post_action(steps << ps_thread::step(ps_thread::TaskSave)
                               << ps_thread::step(ps_thread::TaskReadLoopMode));
@@ -129,24 +178,24 @@ void MainWindow::on_comboBox_Loop_currentIndexChanged(int index)
 void MainWindow::on_comboBox_Upmode_currentIndexChanged(int index)
 {
     mainWindowLogger->trace("upmode_changed called, index = {}", index);
-    // The cell write, the mode and the save are one action: a step whose
-    // answer is not known stops the rest.
+    if (!isModeChoice(ui->comboBox_Upmode, index))
+        return;
     QList<ps_task> steps;
     switch (index) {
     case SupplyView::UpdateNormal:
         mainWindowLogger->debug("Set UPMODE_NORMAL_INDEX");
-        steps << ps_thread::step(ps_thread::TaskUpdateNormal);
+        steps << modeStep(ps_thread::TaskUpdateNormal);
         break;
     case SupplyView::UpdateAnalog:
         mainWindowLogger->debug("Set UPMODE_AIN_INDEX");
-        steps << ps_thread::step(ps_thread::TaskUpdateAnalog);
+        steps << modeStep(ps_thread::TaskUpdateAnalog);
         break;
     case SupplyView::UpdateWaveform:
         mainWindowLogger->debug("Set UPMOD_WAVEFORM_INDEX");
-        steps << ps_thread::step(ps_thread::TaskUpdateWaveform);
+        steps << modeStep(ps_thread::TaskUpdateWaveform);
         break;
     default:
-        break;
+        return;
     }
     thread->post_action(steps << ps_thread::step(ps_thread::TaskSave)
                               << ps_thread::step(ps_thread::TaskReadUpdateMode));
@@ -158,41 +207,38 @@ void MainWindow::on_comboBox_Upmode_currentIndexChanged(int index)
 void MainWindow::update_trigger_mode(ps_data data)
 {
     mainWindowLogger->trace("trigger_mode_changed called");
-    const QSignalBlocker blocker(ui->comboBox_TriggerMode);
     ui->comboBox_TriggerMode->setEnabled(SupplyView::triggerSelectable(data.family, data.capabilities));
-    ui->comboBox_TriggerMode->setCurrentIndex(SupplyView::triggerIndex(data.trigger_mode));
+    showMode(ui->comboBox_TriggerMode, SupplyView::triggerIndex(data.trigger_mode));
 }
 
 void MainWindow::update_float_mode(ps_data data)
 {
     mainWindowLogger->trace("update_float_mode called");
-    const QSignalBlocker blocker(ui->comboBoxFloatMode);
-    ui->comboBoxFloatMode->setCurrentIndex(SupplyView::floatIndex(data.float_mode));
+    showMode(ui->comboBoxFloatMode, SupplyView::floatIndex(data.float_mode));
 }
 
 void MainWindow::update_upmode(ps_data data)
 {
     mainWindowLogger->trace("update_upmode called");
     const int index = SupplyView::updateModeIndex(data.update_mode);
-    if (data.update_mode == QLatin1String("NORMAL"))
+    if (index == SupplyView::UpdateNormal)
         mainWindowLogger->debug("Set UPMODE_NORMAL_INDEX");
     else if (index == SupplyView::UpdateAnalog)
         mainWindowLogger->debug("Set UPMODE_AIN_INDEX");
     else if (index == SupplyView::UpdateWaveform)
         mainWindowLogger->debug("Set UPMOD_WAVEFORM_INDEX");
-    const QSignalBlocker blocker(ui->comboBox_Upmode);
-    ui->comboBox_Upmode->setCurrentIndex(index);
+    showMode(ui->comboBox_Upmode, index);
 }
 
 void MainWindow::update_loop_mode(ps_data data)
 {
     mainWindowLogger->trace("update_loop_mode called");
-    const bool voltageLoop = data.loop_mode == QLatin1String("V");
-    mainWindowLogger->debug("Set index for loop mode to {}", voltageLoop);
-    const QSignalBlocker blocker(ui->comboBox_Loop);
-    ui->comboBox_Loop->setCurrentIndex(SupplyView::loopIndex(data.loop_mode));
+    const int loop = SupplyView::loopIndex(data.loop_mode);
+    mainWindowLogger->debug("Set index for loop mode to {}", loop == SupplyView::LoopVoltage);
+    showMode(ui->comboBox_Loop, loop);
 
-    const int page = SupplyView::setPointPage(ui->comboBox_Upmode->currentIndex(), voltageLoop);
+    const int page = SupplyView::setPointPage(ui->comboBox_Upmode->currentIndex(), loop,
+                                              ui->stackedWidget_Set->currentIndex());
     if (page == SupplyView::PageWaveform)
         mainWindowLogger->debug("stackedWidget_Set set to UPMOD_WAVEFORM_INDEX");
     else

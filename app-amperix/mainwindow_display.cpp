@@ -11,7 +11,6 @@
 #include "realtimeplot.h"
 #include "supplyview.h"
 
-#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <cmath>
@@ -161,10 +160,8 @@ void MainWindow::showNothingRead()
     ui->checkBoxDirectPolarity->hide();
     ui->checkBoxDirectPolarity->setChecked(false);
     for (QComboBox* list :
-         {ui->comboBox_TriggerMode, ui->comboBox_Upmode, ui->comboBox_Loop, ui->comboBoxFloatMode}) {
-        const QSignalBlocker blocker(list);
-        list->setCurrentIndex(-1);
-    }
+         {ui->comboBox_TriggerMode, ui->comboBox_Upmode, ui->comboBox_Loop, ui->comboBoxFloatMode})
+        showMode(list, SupplyView::noEntry);
     faultDialog->showNothingRead();
 }
 

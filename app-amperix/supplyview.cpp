@@ -78,11 +78,23 @@ SetPointRanges rangesFor(const QStringList& limits, const QString& polarityKind,
     return r;
 }
 
+namespace
+{
+int entryOf(const QString& word, std::initializer_list<const char*> words)
+{
+    int index = 0;
+    for (const char* known : words) {
+        if (word == QLatin1String(known))
+            return index;
+        ++index;
+    }
+    return noEntry;
+}
+} // namespace
+
 int triggerIndex(const QString& triggerMode)
 {
-    if (triggerMode.isEmpty())
-        return noEntry;
-    return triggerMode == QLatin1String("ON") ? 1 : 0;
+    return entryOf(triggerMode, {"OFF", "ON"});
 }
 
 bool triggerSelectable(const QString& family, const QString& capabilities)
@@ -93,34 +105,26 @@ bool triggerSelectable(const QString& family, const QString& capabilities)
 
 int floatIndex(const QString& floatMode)
 {
-    if (floatMode.isEmpty())
-        return noEntry;
-    return floatMode == QLatin1String("N") ? 0 : 1;
+    return entryOf(floatMode, {"N", "F"});
 }
 
 int loopIndex(const QString& loopMode)
 {
-    if (loopMode.isEmpty())
-        return noEntry;
-    return loopMode == QLatin1String("V") ? 1 : 0;
+    return entryOf(loopMode, {"I", "V"});
 }
 
 int updateModeIndex(const QString& updateMode)
 {
-    if (updateMode.isEmpty())
-        return noEntry;
-    if (updateMode == QLatin1String("ANALOG"))
-        return UpdateAnalog;
-    if (updateMode == QLatin1String("WAVEFORM"))
-        return UpdateWaveform;
-    return UpdateNormal;
+    return entryOf(updateMode, {"NORMAL", "ANALOG", "WAVEFORM"});
 }
 
-int setPointPage(int updateModeIndex, bool voltageLoop)
+int setPointPage(int updateModeIndex, int loopIndex, int shownPage)
 {
     if (updateModeIndex == UpdateWaveform)
         return PageWaveform;
-    return voltageLoop ? PageVoltage : PageCurrent;
+    if (loopIndex == LoopVoltage)
+        return PageVoltage;
+    return loopIndex == LoopCurrent ? PageCurrent : shownPage;
 }
 
 } // namespace SupplyView

@@ -53,8 +53,9 @@ SetPointRanges rangesFor(const QStringList& limits, const QString& polarityKind,
 
 bool hasCapability(const QString& capabilities, const char* word);
 
-// Selector entries for the supply's mode words (exact, case-sensitive). An
-// empty word was not read (or said nothing): no entry, `noEntry`.
+// Selector entries for the supply's mode words (exact, case-sensitive). A
+// word the list does not hold is no entry (`noEntry`), as is none at all
+// (not read): the selector then says the mode is not known, never a made-up one.
 constexpr int noEntry = -1;
 int triggerIndex(const QString& triggerMode);
 bool triggerSelectable(const QString& family, const QString& capabilities);
@@ -63,9 +64,12 @@ int loopIndex(const QString& loopMode);
 int updateModeIndex(const QString& updateMode);
 
 enum UpdateModeIndex { UpdateNormal = 0, UpdateAnalog = 1, UpdateWaveform = 2 };
+enum LoopIndex { LoopCurrent = 0, LoopVoltage = 1 };
 enum SetPointPage { PageCurrent = 0, PageVoltage = 1, PageWaveform = 2 };
 
-// The set-point page for the update-mode entry shown and the loop.
-int setPointPage(int updateModeIndex, bool voltageLoop);
+// The set-point page for the update-mode and loop entries shown: the
+// waveform page in waveform mode, otherwise the loop's page; while the loop
+// is not known the page stays `shownPage`.
+int setPointPage(int updateModeIndex, int loopIndex, int shownPage);
 
 } // namespace SupplyView

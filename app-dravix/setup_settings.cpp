@@ -1,8 +1,8 @@
 // Setup_dialog: the actions of the General, Acquisition, I/O Alarm and
 // Calibration pages. Each queues its set codes, starts the progress bar, then
 // queues the queries that read the settings back; the widgets follow at the
-// next status report. A field is sent only when its held value allows it
-// (setup_held.cpp): it shows the box's value, or the user changed it.
+// next status report. A field is sent only when the user changed it
+// (setup_held.cpp): the box may have been set from elsewhere since the fill.
 
 #include "setup_dialog.h"
 #include "ui_setup_dialog.h"

@@ -134,6 +134,8 @@ void ConfigurationDialog::forgetUnit(QTcpSocket::SocketState state)
     read_batches.clear();
     write_batches.clear();
     write_back_check = false;
+    written_rows.clear();
+    save_report.clear();
     unit_table_read = false;
     unit_data_current = false;
     ui->progressBar->setValue(0);
@@ -157,6 +159,8 @@ bool ConfigurationDialog::mayWrite() const
 void ConfigurationDialog::refresh_visualization()
 {
     configurationDialogLogger->trace("refresh_visualization called");
+    // What the last Save did is history once the pages are read again.
+    save_report.clear();
     refresh_table_parameters();
     if (ps_mem_table)
         read_module_information();
@@ -213,7 +217,7 @@ void ConfigurationDialog::refresh_table_parameters()
             thread->set_task(ps_thread::TaskReadMemory, QString::number(row));
         ++posted;
     }
-    read_batches.append({true, posted});
+    read_batches.append({true, posted, {}});
     refreshing = true;
     unit_table_read = false;
 
@@ -242,6 +246,7 @@ void ConfigurationDialog::read_mem_field(int index)
     }
 
     const ps_data data = copyData();
+    written_rows.remove(index);
     if (index >= 0 && index < ps_mem_table->rowCount() && index < data.memory.size()) {
         auto* item = new QTableWidgetItem(data.memory.at(index));
         // A read that failed leaves the row empty: no value of the supply.
@@ -282,8 +287,11 @@ void ConfigurationDialog::write_mem_filed(int index)
     --batch.remaining;
     const bool counted = batch.counted;
     const bool done = batch.remaining <= 0;
+    const QList<CellWrite> pageWrites = done ? batch.pageWrites : QList<CellWrite>();
     if (done)
         write_batches.removeFirst();
+    if (!pageWrites.isEmpty())
+        reportPageSave(pageWrites);
     if (!counted)
         return;
     ++write_count;
@@ -337,6 +345,21 @@ void ConfigurationDialog::reportWriteBack()
         if (QTableWidgetItem* item = ps_mem_table ? ps_mem_table->item(write.cell, 1) : nullptr)
             item->setToolTip(tr("Not sent to the supply"));
     }
+    for (const CellWrite& write : write_back_sent) {
+        if (data.memory_write_result.value(write.cell, ps_data::not_written) == 0)
+            written_rows.insert(write.cell, write.value);
+    }
+    const QStringList parts = writeFailures(write_back_sent, results);
+    if (parts.isEmpty())
+        return;
+    for (const QString& part : parts)
+        configurationDialogLogger->warn("{}", part);
+    ConfigPrompts::warning(this, tr("Save to PS Memory"), parts.join(QLatin1Char('\n')));
+}
+
+QStringList ConfigurationDialog::writeFailures(const QList<CellWrite>& sent,
+                                               const ConfigRules::WriteBackResults& results) const
+{
     const auto cells = [](const QList<CellWrite>& writes) {
         QStringList numbers;
         for (const CellWrite& write : writes)
@@ -347,25 +370,50 @@ void ConfigurationDialog::reportWriteBack()
     if (!results.refused.isEmpty())
         parts << tr("%1 of %2 cells were not accepted: %3")
                      .arg(results.refused.size())
-                     .arg(write_back_sent.size())
+                     .arg(sent.size())
                      .arg(cells(results.refused));
     if (!results.unanswered.isEmpty())
         parts << tr("No reply from the supply for %1 of %2 cells: %3")
                      .arg(results.unanswered.size())
-                     .arg(write_back_sent.size())
+                     .arg(sent.size())
                      .arg(cells(results.unanswered));
     if (!results.notSent.isEmpty())
         parts << tr("Not sent, as a write before them did not go through: %1 of %2 cells: %3")
                      .arg(results.notSent.size())
-                     .arg(write_back_sent.size())
+                     .arg(sent.size())
                      .arg(cells(results.notSent));
     if (!results.unanswered.isEmpty() || !results.notSent.isEmpty())
         parts << tr("The supply was not told to save its memory.");
-    if (parts.isEmpty())
+    return parts;
+}
+
+void ConfigurationDialog::reportPageSave(const QList<CellWrite>& writes)
+{
+    const ConfigRules::WriteBackResults results = ConfigRules::writeBackResults(writes, copyData());
+    QStringList written;
+    for (const CellWrite& write : writes) {
+        if (!results.refused.contains(write) && !results.unanswered.contains(write) &&
+            !results.notSent.contains(write))
+            written << cellLabel(write.cell);
+    }
+    const QStringList failures = writeFailures(writes, results);
+    QStringList lines;
+    if (!written.isEmpty())
+        lines << tr("Written: %1.").arg(written.join(QStringLiteral(", ")));
+    lines << failures;
+    const QString text = lines.join(QLatin1Char('\n'));
+    showSaveReport(text);
+    if (failures.isEmpty())
         return;
-    for (const QString& part : qAsConst(parts))
-        configurationDialogLogger->warn("{}", part);
-    ConfigPrompts::warning(this, tr("Save to PS Memory"), parts.join(QLatin1Char('\n')));
+    configurationDialogLogger->warn("{}", text);
+    ConfigPrompts::warning(this, tr("Save"), text);
+}
+
+void ConfigurationDialog::showSaveReport(const QString& text)
+{
+    configurationDialogLogger->info("{}", text);
+    save_report = text;
+    showWhySavesAreLocked();
 }
 
 void ConfigurationDialog::on_clear_table_button_clicked()
@@ -430,7 +478,7 @@ void ConfigurationDialog::showWhySavesAreLocked()
         text = tr("The supply's settings are not read yet: refresh first -> Save is NOT permitted");
     else
         text = statusLock();
-    ui->label_information->setText(text);
+    ui->label_information->setText(text.isEmpty() ? save_report : text);
 }
 
 // ---- privileges, password and write-back ----
@@ -533,6 +581,10 @@ bool ConfigurationDialog::refuseNotNumber(const QList<CellWrite>& writes, const 
 
 void ConfigurationDialog::postSave(const QList<CellWrite>& writes, const QList<int>& reads)
 {
+    if (writes.isEmpty()) {
+        showSaveReport(tr("Nothing was changed, nothing written."));
+        return;
+    }
     if (!thread)
         return;
     // One action: the cell writes, the save into the supply's memory and
@@ -544,9 +596,9 @@ void ConfigurationDialog::postSave(const QList<CellWrite>& writes, const QList<i
     steps << ps_thread::step(ps_thread::TaskSave);
     for (int cell : reads)
         steps << ps_thread::step(ps_thread::TaskReadMemory, QString::number(cell));
-    write_batches.append({false, int(writes.size())});
+    write_batches.append({false, int(writes.size()), writes});
     if (!reads.isEmpty())
-        read_batches.append({false, int(reads.size())});
+        read_batches.append({false, int(reads.size()), {}});
     thread->post_action(steps);
 }
 
@@ -570,8 +622,15 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
         fields << ps_mem_table->item(row, 0)->text();
         values << ps_mem_table->item(row, 1)->data(Qt::DisplayRole).toString();
     }
-    // A row whose read failed is empty in the worker's memory list: only a value put in goes.
-    const QList<CellWrite> plan = ConfigRules::writeBackPlan(fields, values, data.memory, privileges_level);
+    // A row whose read failed is empty in the worker's memory list: only a
+    // value put in goes. A row the supply took keeps the text typed, while
+    // the worker holds it upper-cased: untouched since, it is not written again.
+    QStringList memory = data.memory;
+    for (auto it = written_rows.cbegin(); it != written_rows.cend(); ++it) {
+        if (memory.value(it.key()) == it.value().toUpper())
+            memory[it.key()] = it.value();
+    }
+    const QList<CellWrite> plan = ConfigRules::writeBackPlan(fields, values, memory, privileges_level);
     if (plan.isEmpty() || refuseUnsafe(plan, tr("Save to PS Memory")))
         return;
 
@@ -581,7 +640,7 @@ void ConfigurationDialog::on_save_in_ps_memory_button_clicked()
         steps << ps_thread::step(ps_thread::TaskWriteMemory, QString::number(write.cell), write.value);
         configurationDialogLogger->debug("Privileges level {}", privileges_level);
     }
-    write_batches.append({true, int(plan.size())});
+    write_batches.append({true, int(plan.size()), {}});
     write_back_sent = plan;
     write_back_check = true;
     ui->progressBar->setMaximum(plan.size());

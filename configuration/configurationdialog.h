@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,8 @@ private:
     struct Batch {
         bool counted = false;
         int remaining = 0;
+        // The writes of a page's Save, reported once their last reply is in.
+        QList<ConfigRules::CellWrite> pageWrites;
     };
 
     enum class AppendResult { Listed, Unreadable, AlreadyListed };
@@ -125,30 +128,39 @@ private:
     QTableWidget* shownTable() const;
     // The pages' cells follow one rule (HeldValue): a cell not read on this
     // connection shows as not read, one the page cannot show as the supply
-    // holds it is held aside, and neither is written by a Save unless the
-    // user changed its field.
+    // holds it is held aside, and a Save writes only the fields the user
+    // changed.
     void fillText(QLineEdit* edit, int cell, const ps_data& data);
     // What the supply holds now in `cell`: none when its latest read failed.
     static HeldValue::Holding holding(int cell, const ps_data& data);
-    // Drops the writes a Save may not make and says, once, which cells it left.
-    QList<ConfigRules::CellWrite> keepUnwritable(const QList<ConfigRules::CellWrite>& writes, const ps_data& data,
-                                                const QString& title);
+    // The writes of fields the user changed; the others are left as the supply holds them.
+    QList<ConfigRules::CellWrite> changedOnly(const QList<ConfigRules::CellWrite>& writes) const;
     // Says once, after the pages were filled, which cells they keep as the
     // supply holds them (not read, or not shown as read), and which rows of
     // the memory table the refresh could not read.
     void tellKept();
     QString cellPhrase(int cell) const;
+    // "cell 41 (Constant Current (CC) PID: Ki_v)"
+    QString cellLabel(int cell) const;
     // True, after a box, when a value cannot travel in a command (refuseUnsafe)
     // or is not a number (refuseNotNumber, which lets through a field showing
     // what the supply holds).
     bool refuseUnsafe(const QList<ConfigRules::CellWrite>& writes, const QString& title);
     bool refuseNotNumber(const QList<ConfigRules::CellWrite>& writes, const QString& title);
     // Posts a page's Save as one action: task 17 for each write (a batch
-    // whose replies are not counted), the save, then the read-backs.
+    // whose replies are not counted), the save, then the read-backs. With no
+    // write it posts nothing and says so.
     void postSave(const QList<ConfigRules::CellWrite>& writes, const QList<int>& reads);
     // Says which writes of the last Save to PS Memory the supply refused and
     // which it did not answer, and shows the refused rows as the supply kept them.
     void reportWriteBack();
+    // Says which cells a page's Save wrote, and which the supply refused or
+    // did not answer, and which were not sent.
+    void reportPageSave(const QList<ConfigRules::CellWrite>& writes);
+    // The lines of a write report on the writes the supply did not take.
+    QStringList writeFailures(const QList<ConfigRules::CellWrite>& sent,
+                              const ConfigRules::WriteBackResults& results) const;
+    void showSaveReport(const QString& text);
     bool savePidPage();
     // Loads the list entry the user chose (JSON mode) and writes it to the supply.
     void applyEntry(int index);
@@ -187,7 +199,9 @@ private:
     QList<Batch> read_batches;
     QList<Batch> write_batches;
     QList<ConfigRules::CellWrite> write_back_sent;
+    QHash<int, QString> written_rows; // rows the supply took from the table since they were read, as typed
     bool write_back_check = false;
+    QString save_report; // what the last page Save did, shown while no Save is locked
     bool busy = false;
     bool local_mode = false;   // the Saves are locked by the supply's status...
     bool status_known = false; // ... which may be one not read yet

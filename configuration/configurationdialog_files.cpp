@@ -139,6 +139,9 @@ void ConfigurationDialog::applyEntry(int index)
         ConfigPrompts::warning(this, tr("Save"), refusal);
     } else if (loadPIDConfig(pid_json_files.at(index), true)) {
         setEntryAvailable(index);
+        // A chosen set goes whole, values the page already showed included.
+        for (const ConfigRules::CellWrite& write : pidPageWrites())
+            held_cells[write.cell].markChanged();
         applied = savePidPage();
     }
     if (applied) {

@@ -133,33 +133,18 @@ void ConfigurationDialog::fillText(QLineEdit* edit, int cell, const ps_data& dat
         held_cells[cell].fillNotRead(edit->text());
 }
 
-QList<CellWrite> ConfigurationDialog::keepUnwritable(const QList<CellWrite>& writes, const ps_data& data,
-                                                     const QString& title)
+QList<CellWrite> ConfigurationDialog::changedOnly(const QList<CellWrite>& writes) const
 {
-    QList<CellWrite> kept;
-    KeptValues left;
+    QList<CellWrite> changed;
     for (const CellWrite& write : writes) {
-        HeldValue& held = held_cells[write.cell];
-        if (held.mayWrite(write.value, holding(write.cell, data)))
-            kept << write;
-        else
-            left.addLeft(held, cellPhrase(write.cell));
+        if (held_cells[write.cell].mayWrite(write.value))
+            changed << write;
     }
-    if (!left.left().isEmpty()) {
-        const QString text =
-            tr("Not written, left as the supply holds them: %1.").arg(left.left().join(QStringLiteral(", ")));
-        configurationDialogLogger->warn("{}", text);
-        // Said when the pages were filled, unless a cell's read failed or
-        // its value changed since.
-        if (left.isNews())
-            ConfigPrompts::warning(this, title, text);
-    }
-    return kept;
+    return changed;
 }
 
-QString ConfigurationDialog::cellPhrase(int cell) const
+QString ConfigurationDialog::cellLabel(int cell) const
 {
-    const HeldValue& held = held_cells[cell];
     QString name;
     if (cell == 90)
         name = tr("interlock enable");
@@ -169,7 +154,13 @@ QString ConfigurationDialog::cellPhrase(int cell) const
         name = tr("delay of interlock %1").arg((cell - 92) / 2 + 1);
     else
         name = MemoryMap::cellName(cell);
-    const QString phrase = tr("cell %1 (%2)").arg(cell).arg(name);
+    return tr("cell %1 (%2)").arg(cell).arg(name);
+}
+
+QString ConfigurationDialog::cellPhrase(int cell) const
+{
+    const HeldValue& held = held_cells[cell];
+    const QString phrase = cellLabel(cell);
     if (held.state() == HeldValue::State::NotRead)
         return phrase + tr(" not read");
     return phrase + QStringLiteral(" \"") + held.text() + QLatin1Char('"');
@@ -234,8 +225,8 @@ void ConfigurationDialog::on_save_ID_button_clicked()
     configurationDialogLogger->trace("on_save_ID_button_clicked called");
     if (!mayWrite())
         return;
-    const QList<CellWrite> writes = keepUnwritable({{30, ui->id_lineEdit->text()}}, copyData(), tr("Save"));
-    if (writes.isEmpty() || refuseUnsafe(writes, tr("Save")))
+    const QList<CellWrite> writes = changedOnly({{30, ui->id_lineEdit->text()}});
+    if (refuseUnsafe(writes, tr("Save")))
         return;
     postSave(writes, {30});
 }
@@ -321,19 +312,17 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
     if (four)
         names << CellWrite{97, ui->lineEdit_Name_Int3->text()} << CellWrite{99, ui->lineEdit_Name_Int4->text()};
 
-    // A readable mask goes back with the bits the page does not show kept;
-    // one the page could not read goes only when the user changed its boxes,
-    // its hidden bits then 0.
+    // A mask goes only when the user changed one of its boxes, with the bits
+    // the page does not show kept as the supply holds them (0 when the mask
+    // could not be read).
     QList<CellWrite> bits;
     const auto addBits = [&](int cell, const QList<QCheckBox*>& boxes) {
         QList<bool> checked;
         for (int n = 0; n < count; ++n)
             checked << boxes.at(n)->isChecked();
         const HeldValue::Holding holds = holding(cell, data);
-        if (held_cells[cell].mayWrite(boxStates(boxes), holds))
+        if (held_cells[cell].mayWrite(boxStates(boxes)))
             bits << CellWrite{cell, ConfigRules::encodeInterlockBits(holds.value_or(QString()), checked)};
-        else
-            configurationDialogLogger->warn("Not written, left as the supply holds it: {}", cellPhrase(cell));
     };
     addBits(90, enableBoxes());
     addBits(91, levelBoxes());
@@ -350,7 +339,7 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
         const HeldValue::Holding holds = holding(cell, data);
         bool number = false;
         const bool same = holds && holds->toInt(&number, 10) == box->value() && number;
-        if (held_cells[cell].mayWrite(value, holds) && !same)
+        if (held_cells[cell].mayWrite(value) && !same)
             delayWrites << CellWrite{cell, value};
     }
 
@@ -365,7 +354,7 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
                 << CellWrite{103, ui->lineEdit_quench_int_time->text()};
     }
 
-    const QList<CellWrite> kept = keepUnwritable(names + numbers, data, tr("Save"));
+    const QList<CellWrite> kept = changedOnly(names + numbers);
     names.clear();
     numbers.clear();
     for (const CellWrite& write : kept)
@@ -373,9 +362,6 @@ void ConfigurationDialog::on_save_interlocks_limits_button_clicked()
     if (refuseNotNumber(numbers, tr("Save")) || refuseUnsafe(names, tr("Save")))
         return;
     const QList<CellWrite> writes = names + bits + delayWrites + numbers;
-    if (writes.isEmpty())
-        return;
-
     QList<int> reads = {93, 95, 92, 94};
     if (four)
         reads << 97 << 99 << 96 << 98;
@@ -432,11 +418,9 @@ bool ConfigurationDialog::savePidPage()
 {
     if (!mayWrite())
         return false;
-    const QList<CellWrite> writes = keepUnwritable(pidPageWrites(), copyData(), tr("Save"));
+    const QList<CellWrite> writes = changedOnly(pidPageWrites());
     if (refuseNotNumber(writes, tr("Save")))
         return false;
-    if (writes.isEmpty())
-        return true;
     QList<int> reads;
     for (int cell = 40; cell <= 49; ++cell)
         reads << cell;

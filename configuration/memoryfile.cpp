@@ -1,5 +1,6 @@
 #include "memoryfile.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 namespace MemoryFile
@@ -39,10 +40,10 @@ QString decode(const QByteArray& bytes)
 Parsed parse(const QByteArray& bytes, int rowCount)
 {
     Parsed parsed;
-    const QStringList lines = decode(bytes).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // Files from any system: a CR LF, a LF or a CR alone ends a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = decode(bytes).split(lineEnd);
+    for (const QString& line : lines) {
         if (line.isEmpty())
             continue;
         const int colon = line.indexOf(QLatin1Char(':'));

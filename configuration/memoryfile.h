@@ -21,8 +21,9 @@ struct Parsed {
     int ignored = 0;           // lines whose row is not a row of the table
 };
 
-// Reads a file's bytes for a table of `rowCount` rows. The value is everything
-// after the first colon (a MAC address keeps its colons). A line whose row is
+// Reads a file's bytes for a table of `rowCount` rows, line by line: a CR LF,
+// a LF or a CR alone ends a line. The value is everything after the first
+// colon (a MAC address keeps its colons). A line whose row is
 // not a plain decimal number below `rowCount` is ignored and counted; empty
 // lines and lines with an empty value change nothing. A byte-order mark is
 // honoured; bytes that are not UTF-8 are read as Latin-1.

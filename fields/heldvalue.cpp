@@ -46,13 +46,6 @@ void HeldValue::fillNumber(const QString& text, std::optional<double> number, do
     fill(number && *number == shownNumber ? State::Shown : State::Held, text, shownText);
 }
 
-bool HeldValue::mayWrite(const QString& shownNow, const Holding& now) const
-{
-    if (isChanged(shownNow))
-        return true;
-    return current == State::Shown && now && *now == read_text;
-}
-
 bool HeldValue::takeNotice()
 {
     if (current == State::Shown)
@@ -73,15 +66,6 @@ bool KeptValues::add(HeldValue& value, const QString& phrase)
     (value.state() == HeldValue::State::NotRead ? not_read : held_aside) << phrase;
     news = true;
     return true;
-}
-
-void KeptValues::addLeft(HeldValue& value, const QString& phrase)
-{
-    left_alone << phrase;
-    // A field that shows its value is left only when that value went since
-    // the fill, which the window never said.
-    const bool untold = value.takeNotice() || value.state() == HeldValue::State::Shown;
-    news = news || untold;
 }
 
 void watchUserEdits(QWidget* field, HeldValue* value)

@@ -14,8 +14,9 @@ class QWidget;
 // or was refused, nothing read yet, an earlier connection) shows it as not
 // read; a field that cannot show what was read exactly (text it cannot
 // parse, beyond its range, more digits or characters than it takes) holds
-// that value aside. Either way an unchanged Save or Apply leaves the value as
-// the instrument holds it: the field is written only once the user changed it.
+// that value aside. Whatever its state, a field is written by a Save or Apply
+// only once the user changed it: an untouched field is left as the
+// instrument holds it, which may no longer be what it showed when filled.
 class HeldValue
 {
 public:
@@ -30,8 +31,7 @@ public:
     //
     // Nothing was read: the field shows `shownText` (usually empty).
     void fillNotRead(const QString& shownText = QString());
-    // Read `text`, which the field shows exactly: writing the field unchanged
-    // gives the instrument that value back.
+    // Read `text`, which the field shows exactly.
     void fillShown(const QString& text, const QString& shownText);
     // Read `text`, which the field cannot show as it is: held aside.
     void fillHeld(const QString& text, const QString& shownText);
@@ -51,22 +51,12 @@ public:
     bool isRead() const { return current != State::NotRead; }
     // The instrument's text as read; empty when not read.
     const QString& text() const { return read_text; }
-    // What the fill read, as the instrument held it then.
-    Holding holding() const { return isRead() ? Holding(read_text) : std::nullopt; }
-
-    // The user changed the field since its fill: marked, or it shows
-    // something else now (a default or a file put in by a button).
-    bool isChanged(const QString& shownNow) const { return changed || shownNow != shown_text; }
-
-    // Whether a Save or Apply may write the field now showing `shownNow`,
-    // the instrument holding `now`: one the user changed, or an unchanged one
-    // that shows exactly what the instrument holds now. So not an unchanged
-    // field whose value was not read or is held, nor one whose value could
-    // not be read again since the fill or changed since.
-    bool mayWrite(const QString& shownNow, const Holding& now) const;
-    // The same for a window that fills its fields from every report of the
-    // instrument: what its latest fill read is what the instrument holds now.
-    bool mayWrite(const QString& shownNow) const { return mayWrite(shownNow, holding()); }
+    // Whether a Save or Apply may write the field now showing `shownNow`:
+    // only when the user changed it since its fill (marked, or it shows
+    // something else now: a default or a file put in by a button). The
+    // instrument may have been set from elsewhere since the fill (a console,
+    // another program), so a copy of what was read never goes back.
+    bool mayWrite(const QString& shownNow) const { return changed || shownNow != shown_text; }
 
     // True once for each value the field keeps (not read, or held), until it
     // shows one again: the window names each kept value once (KeptValues).
@@ -95,17 +85,11 @@ public:
     // lists `phrase` (under notRead() or held()) and returns true. An empty
     // phrase lists nothing: a value the window does not name.
     bool add(HeldValue& value, const QString& phrase);
-    // A Save or Apply leaves `value` as the instrument holds it: lists
-    // `phrase` under left(). That is news when the window has not said so
-    // yet: the value was not named, or its field showed it and it could not
-    // be read again or changed since the fill.
-    void addLeft(HeldValue& value, const QString& phrase);
 
     // What was listed, in the order listed.
     const QStringList& named() const { return all; }
     const QStringList& notRead() const { return not_read; }
     const QStringList& held() const { return held_aside; }
-    const QStringList& left() const { return left_alone; }
     // Whether the window has something to say: a value listed is news.
     bool isNews() const { return news; }
     void clear() { *this = KeptValues(); }
@@ -114,7 +98,6 @@ private:
     QStringList all;
     QStringList not_read;
     QStringList held_aside;
-    QStringList left_alone;
     bool news = false;
 };
 

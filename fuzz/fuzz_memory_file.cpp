@@ -23,19 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     const MemoryFile::Parsed parsed = MemoryFile::parse(bytes, rowCount);
-    if (parsed.ignored < 0 || parsed.ignored > bytes.count('\n') + 1)
+    if (parsed.ignored < 0 || parsed.ignored > bytes.count('\n') + bytes.count('\r') + 1)
         std::abort();
     QStringList values;
     for (int row = 0; row < rowCount; ++row)
         values << QString();
     for (auto it = parsed.values.cbegin(); it != parsed.values.cend(); ++it) {
         // Only rows of the table, never an empty value or a line end.
-        if (it.key() < 0 || it.key() >= rowCount || it.value().isEmpty() || it.value().contains(QLatin1Char('\n')))
+        if (it.key() < 0 || it.key() >= rowCount || it.value().isEmpty() ||
+            it.value().contains(QLatin1Char('\n')) || it.value().contains(QLatin1Char('\r')))
             std::abort();
         values[it.key()] = it.value();
     }
-    // What was read is written back and read again unchanged, but for one
-    // trailing CR that the reader takes for part of a CR LF line end.
+    // What was read is written back and read again unchanged.
     const MemoryFile::Parsed again = MemoryFile::parse(MemoryFile::format(values), rowCount);
     for (auto it = parsed.values.cbegin(); it != parsed.values.cend(); ++it) {
         bool plain = true;
@@ -43,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             plain = plain && !ch.isSurrogate();
         if (!plain)
             continue;
-        QString expected = it.value();
-        if (expected.endsWith(QLatin1Char('\r')))
-            expected.chop(1);
-        if (again.values.value(it.key()) != expected)
+        if (again.values.value(it.key()) != it.value())
             std::abort();
     }
     if (again.ignored != 0)

@@ -79,19 +79,14 @@ void EPICSDialog::forgetFiles()
     ui->pushButtonDbSave->setEnabled(false);
 }
 
-void EPICSDialog::saveFile(HeldValue& held, const QString& text, bool ps_data::*read, QString ps_data::*file,
-                           int writeTask, int readTask)
+void EPICSDialog::saveFile(HeldValue& held, const QString& text, int writeTask, int readTask)
 {
-    ps_data live;
-    if (worker)
-        worker->get_ps_data(live);
-    // Unchanged, the editor goes back only as the supply's file as last read:
-    // not when a later read of it failed or gave another text.
-    if (!held.mayWrite(text, live.*read ? HeldValue::Holding(live.*file) : std::nullopt)) {
-        const QString why = QStringLiteral("The file was not read from the supply since it was shown: refresh it "
-                                           "first. Nothing was sent.");
-        epicsDialogLogger->warn("{}", why);
-        QMessageBox::warning(this, QStringLiteral("Save"), why, QMessageBox::Ok);
+    // Only a file the user edited goes: the supply's file may have been
+    // changed from elsewhere since it was shown here.
+    if (!held.mayWrite(text)) {
+        const QString why = QStringLiteral("The file was not changed: nothing was written.");
+        epicsDialogLogger->info("{}", why);
+        QMessageBox::information(this, QStringLiteral("Save"), why, QMessageBox::Ok);
         return;
     }
     remindRestart(QStringLiteral("Save"));
@@ -103,8 +98,8 @@ void EPICSDialog::saveFile(HeldValue& held, const QString& text, bool ps_data::*
 void EPICSDialog::on_pushButtonProtocolsSave_clicked()
 {
     epicsDialogLogger->trace("on_pushButtonProtocolsSave_clicked called");
-    saveFile(held_protocols, ui->plainTextEditProtocols->toPlainText(), &ps_data::epics_protocols_read,
-             &ps_data::epics_protocols, ps_thread::TaskWriteEpicsProtocols, ps_thread::TaskReadEpicsProtocols);
+    saveFile(held_protocols, ui->plainTextEditProtocols->toPlainText(), ps_thread::TaskWriteEpicsProtocols,
+             ps_thread::TaskReadEpicsProtocols);
 }
 
 void EPICSDialog::on_pushButtonProtocolsRestore_clicked()
@@ -124,8 +119,8 @@ void EPICSDialog::on_pushButtonProtocolsRefresh_clicked()
 void EPICSDialog::on_pushButtonDbSave_clicked()
 {
     epicsDialogLogger->trace("on_pushButtonDbSave_clicked called");
-    saveFile(held_db, ui->plainTextEditDb->toPlainText(), &ps_data::epics_db_read, &ps_data::epics_db,
-             ps_thread::TaskWriteEpicsDb, ps_thread::TaskReadEpicsDb);
+    saveFile(held_db, ui->plainTextEditDb->toPlainText(), ps_thread::TaskWriteEpicsDb,
+             ps_thread::TaskReadEpicsDb);
 }
 
 void EPICSDialog::on_pushButtonDbRestore_clicked()

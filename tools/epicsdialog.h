@@ -42,10 +42,8 @@ private slots:
 private:
     void remindRestart(const QString& title);
     void post(int task);
-    // Saves a file's editor when the user changed it, or when it shows
-    // exactly the supply's file as its latest read on this connection gave it.
-    void saveFile(HeldValue& held, const QString& text, bool ps_data::*read, QString ps_data::*file, int writeTask,
-                  int readTask);
+    // Saves a file's editor when the user changed it; says so when not.
+    void saveFile(HeldValue& held, const QString& text, int writeTask, int readTask);
     // A new connection: the editors hold no file of this supply.
     void forgetFiles();
 

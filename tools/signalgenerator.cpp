@@ -272,12 +272,12 @@ void SignalGenerator::on_pushButtonRuntimeApply_clicked()
     if (!psThread)
         return;
     // One action: a step without a known answer stops the rest, and the
-    // waveform starts only once the supply took its points (else it would
-    // play whatever it held before).
+    // waveform starts only once the supply took both its period count and
+    // its points (else it would play, or repeat, what it held before).
+    ps_task repeat = ps_thread::step(ps_thread::TaskWaveformPeriods, QString::number(periods));
     ps_task load = ps_thread::step(ps_thread::TaskWaveformPoints, points);
-    load.needs_acceptance = true;
-    psThread->post_action({ps_thread::step(ps_thread::TaskWaveformStop),
-                           ps_thread::step(ps_thread::TaskWaveformPeriods, QString::number(periods)), load,
+    repeat.needs_acceptance = load.needs_acceptance = true;
+    psThread->post_action({ps_thread::step(ps_thread::TaskWaveformStop), repeat, load,
                            ps_thread::step(ps_thread::TaskWaveformStart)});
 }
 

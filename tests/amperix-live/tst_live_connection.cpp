@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <memory>
@@ -83,6 +84,8 @@ private slots:
     void newConnectionStartsFromNothing();
     void peerThatIsNoSupply_data();
     void peerThatIsNoSupply();
+    void refusedStepEndsItsAction_data();
+    void refusedStepEndsItsAction();
 
 private:
     void startSimulator(const QStringList& args = {});
@@ -401,7 +404,8 @@ void LiveConnectionTest::peerThatIsNoSupply()
     for (const char* name : {"loc_rem_label", "on_off_label", "fault_pushButton", "current_display_label"})
         QCOMPARE(text(w, name).size(), 1); // "?" or "-"
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("groupBox_Controls"))->isEnabled());
-    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentIndex(), -1);
+    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentText(),
+             QStringLiteral("not known"));
     if (program == QLatin1String("supply-sim")) {
         QVERIFY(sim->control(QStringLiteral("garbage off")));
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "on_off_label"), QStringLiteral("OFF"), connectMs);
@@ -421,6 +425,46 @@ void LiveConnectionTest::peerThatIsNoSupply()
         action(w, "actionConnection")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(disconnected(w), connectMs);
     }
+}
+
+// A mode's save, and the waveform's start, go only once the supply accepted the steps they stand on.
+void LiveConnectionTest::refusedStepEndsItsAction_data()
+{
+    // The list whose entry 1 is picked (or the generator's Apply), the step refused, what went up to a poll.
+    QTest::addColumn<QStringList>("run");
+    QTest::newRow("trigger") << QStringList{"comboBox_TriggerMode", "TRGMODE:ON", "TRGMODE:ON"};
+    QTest::newRow("float") << QStringList{"comboBoxFloatMode", "SETFLOAT:F", "SETFLOAT:F"};
+    QTest::newRow("loop") << QStringList{"comboBox_Loop", "LOOP:V", "LOOP:V"};
+    QTest::newRow("update mode") << QStringList{"comboBox_Upmode", "UPMODE:ANALOG", "MWG:113",
+                                                "UPMODE:ANALOG"};
+    QTest::newRow("waveform periods")
+        << QStringList{"Apply", "WAVEFORM:N_PERIODS", "WAVEFORM:STOP", "WAVEFORM:N_PERIODS"};
+    QTest::newRow("waveform points") << QStringList{"Apply", "WAVEFORM:POINTS", "WAVEFORM:STOP",
+                                                    "WAVEFORM:N_PERIODS", "WAVEFORM:POINTS"};
+}
+
+void LiveConnectionTest::refusedStepEndsItsAction()
+{
+    QFETCH(QStringList, run);
+    startSimulator({"--control", "once " + run.at(1) + " refuse 27"});
+    storeConnection(sim->port());
+    MainWindow w;
+    ModalAnswerer answerer;
+    connectWindow(w);
+    auto* list = w.findChild<QComboBox*>(run.at(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!list || list->currentIndex() == 0, connectMs); // the supply's mode shown
+    const int before = sim->commandLog().size();
+    list ? list->setCurrentIndex(1)
+         : w.findChild<QPushButton*>(QStringLiteral("pushButtonRuntimeApply"))->click();
+    const auto sentUpToPoll = [&] {
+        const QStringList log = sim->commandLog().mid(before);
+        const int at = log.indexOf(QRegularExpression(run.at(1) + "(:.*)?"));
+        QStringList sent;
+        for (const QString& command : withoutPolls(log))
+            sent << command.section(QLatin1Char(':'), 0, 1);
+        return at >= 0 && log.indexOf(QStringLiteral("MPLST"), at) > at ? sent : QStringList();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sentUpToPoll(), run.mid(2), connectMs);
 }
 
 QTEST_MAIN(LiveConnectionTest)

@@ -10,6 +10,7 @@
 
 #include "tempsettings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -147,7 +148,8 @@ void LiveControlsTest::loopSelector_data()
     QTest::newRow("to I from V") << "V" << 1 << 0 << QList<int>{768, 18, 53};
     QTest::newRow("to I, already I") << "I" << 1 << 0 << QList<int>{};
     QTest::newRow("to V, already V") << "V" << 0 << 1 << QList<int>{};
-    QTest::newRow("to I, loop unknown") << "" << 1 << 0 << QList<int>{};
+    QTest::newRow("to I, loop unknown") << "" << 1 << 0 << QList<int>{768, 18, 53};
+    QTest::newRow("to I, loop word not known") << "X" << 1 << 0 << QList<int>{768, 18, 53};
     QTest::newRow("to V, loop unknown") << "" << 0 << 1 << QList<int>{769, 18, 53};
 }
 
@@ -182,7 +184,6 @@ void LiveControlsTest::updateModeSelector()
     QFETCH(int, start);
     QFETCH(int, chosen);
     auto* combo = window->findChild<QComboBox*>(QStringLiteral("comboBox_Upmode"));
-    QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(2), QStringLiteral("Waveform"));
     {
         const QSignalBlocker blocker(combo);
@@ -223,12 +224,16 @@ void LiveControlsTest::selectorsFromReports_data()
     QTest::newRow("lower-case words") << "on"
                                       << "n"
                                       << "waveform"
-                                      << "v" << 0 << 1 << 0 << 0 << 0;
-    // Not read: no entry says a mode.
+                                      << "v" << 2 << 2 << 3 << 2 << 0;
+    QTest::newRow("words no entry stands for") << "ARMED"
+                                               << "G"
+                                               << "REMOTE"
+                                               << "P" << 2 << 2 << 3 << 2 << 0;
+    // Not read, or no word of the list: each shows its last entry, "not known".
     QTest::newRow("empty words") << ""
                                  << ""
                                  << ""
-                                 << "" << -1 << -1 << -1 << -1 << 0;
+                                 << "" << 2 << 2 << 3 << 2 << 0;
 }
 
 void LiveControlsTest::selectorsFromReports()
@@ -255,12 +260,17 @@ void LiveControlsTest::selectorsFromReports()
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBoxFloatMode"))->currentIndex(), "floatIndex");
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBox_Upmode"))->currentIndex(), "updateIndex");
     QTEST(w.findChild<QComboBox*>(QStringLiteral("comboBox_Loop"))->currentIndex(), "loopIndex");
+    // What a screen reader gets of each closed list: its entry, "not known" too.
+    for (auto* list :
+         w.findChildren<QComboBox*>(QRegularExpression("^comboBox(_TriggerMode|FloatMode|_Upmode|_Loop)$")))
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value),
+                 list->itemText(list->currentIndex()));
     QTEST(w.findChild<QStackedWidget*>(QStringLiteral("stackedWidget_Set"))->currentIndex(), "page");
     QCOMPARE(queuedTaskIds(w.getThread()), QList<int>());
 
     QFETCH(int, updateIndex);
     QFETCH(int, page);
-    QCOMPARE(SupplyView::setPointPage(updateIndex, loop == QLatin1String("V")), page);
+    QCOMPARE(SupplyView::setPointPage(updateIndex, SupplyView::loopIndex(loop), 0), page);
 }
 
 void LiveControlsTest::triggerSelectorEnabled_data()

@@ -159,10 +159,13 @@ void SetupGeneralTest::dateAndTime()
     QFETCH(QString, dateText);
     QFETCH(QString, timeText);
     ReadyRig rig;
+    // Stepped there, as the user does: the form's minimum is what it shows now.
+    rig.w<QDateEdit>("dateEdit_date")->setDate(date.addDays(1));
     rig.w<QDateEdit>("dateEdit_date")->setDate(date);
     rig.click("pushButton_apply_date");
     QCOMPARE(rig.take(), (QStringList{"70:" + dateText, "71"}));
     QCOMPARE(rig.progressInterval(), 1 * 1 * 80 / 20);
+    rig.w<QTimeEdit>("timeEdit_time")->setTime(time.addSecs(1));
     rig.w<QTimeEdit>("timeEdit_time")->setTime(time);
     rig.click("pushButton_apply_time");
     QCOMPARE(rig.take(), (QStringList{"68:" + timeText, "69"}));
@@ -246,9 +249,8 @@ void SetupGeneralTest::unchangedSaveSendsOnlyWhatWasRead_data()
         << QStringList{"262", "264", "272"} << "new IP address was not read";
     QTest::newRow("status not read") << unread({80, 0, 17, 53}) << "pushButton_apply_mode" << modeReads
                                      << "operation mode was not read";
-    QTest::newRow("frequency not read")
-        << holds(&Dcct_data::freq, "2.5", 5) << "pushButton_apply_mode"
-        << (QStringList{"1:OSC", "18:OFF", "54:000"} + modeReads) << "sampling frequency was not read";
+    QTest::newRow("frequency not read") << holds(&Dcct_data::freq, "2.5", 5) << "pushButton_apply_mode"
+                                        << modeReads << "sampling frequency was not read";
     QTest::newRow("turns beyond the form")
         << holds(&Dcct_data::pturns, "250") << "pushButton_apply_pturns" << QStringList{"32"}
         << "Ip-turns is 250, " + cannot + " (1 to 100)";
@@ -257,12 +259,11 @@ void SetupGeneralTest::unchangedSaveSendsOnlyWhatWasRead_data()
     QTest::newRow("trigger not read")
         << unread({80, 49}) << "pushButton_apply_triger" << QStringList{"80"} << "trigger was not read";
     QTest::newRow("alarm switch not read")
-        << unread({80, 36}) << "pushButton_apply_alarm" << QStringList{"37:0", "38:-5", "80", "39", "40"}
-        << "alarm switch";
+        << unread({80, 36}) << "pushButton_apply_alarm" << QStringList{"80", "39", "40"} << "alarm switch";
     // The check is on the limits the box will hold: an upper one not read is none.
     QTest::newRow("alarm upper limit not read")
         << holds(&Dcct_data::alarm_ulim, "-10", 39) << "pushButton_apply_alarm"
-        << QStringList{"41:OFF", "38:-5", "80", "39", "40"} << "alarm upper limit was not read";
+        << QStringList{"80", "39", "40"} << "alarm upper limit was not read";
     QTest::newRow("calibration not read")
         << unread({80, 34}) << "pushButton_apply_cal" << QStringList{"80"} << "calibration switch";
     QTest::newRow("gain no number") << holds(&Dcct_data::gain_pos, "abc") << "pushButton_apply_gain_pos"
@@ -350,8 +351,7 @@ void SetupAcquisitionTest::applyModeScopeWithUnmount()
     rig.w<QSpinBox>("spinBox_ts")->setValue(25); // not a multiple of 10: still sent
     rig.w<QDoubleSpinBox>("spinBox_freq")->setValue(10);
     rig.click("pushButton_apply_mode");
-    QCOMPARE(rig.take(),
-             (QStringList{"1:OSC", "18:OFF", "102", "54:000", "6:10", "8:25", "80", "5", "7", "103"}));
+    QCOMPARE(rig.take(), (QStringList{"1:OSC", "18:OFF", "102", "6:10", "8:25", "80", "5", "7", "103"}));
 
     // Checking the box again does not forget the answer.
     rig.w<QRadioButton>("radioButton_datalogger")->setChecked(true);
@@ -382,15 +382,12 @@ void SetupAcquisitionTest::applyKeepsWhatTheFormCannotShow_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("retyped");
     const QStringList reads{"80", "5", "7", "103"};
-    QTest::newRow("frequency above the form")
-        << "20"
-        << "100" << true << "20 Hz" << (QStringList{"1:DLOG", "18:OFF", "54:000", "8:100"} + reads)
-        << "spinBox_freq"
-        << "6:10";
+    QTest::newRow("frequency above the form") << "20"
+                                              << "100" << true << "20 Hz" << reads << "spinBox_freq"
+                                              << "6:10";
     QTest::newRow("sampling time below the form")
         << "2.5"
-        << "5" << false << QStringLiteral("5 \u00b5s")
-        << (QStringList{"1:OSC", "18:OFF", "54:000", "6:2.5"} + reads) << "spinBox_ts"
+        << "5" << false << QStringLiteral("5 \u00b5s") << reads << "spinBox_ts"
         << "8:10";
 }
 
@@ -443,8 +440,8 @@ void SetupAcquisitionTest::unmountQuestion()
     QCOMPARE(rig.dialog->unmountOnApply(), unmount);
     rig.click("pushButton_apply_mode");
     const QStringList q = rig.take();
-    QCOMPARE(q.at(1), QStringLiteral("18:OFF"));
-    QCOMPARE(q.at(2) == QLatin1String("102"), unmount);
+    QCOMPARE(q.at(0), QStringLiteral("18:OFF"));
+    QCOMPARE(q.at(1) == QLatin1String("102"), unmount);
 }
 
 void SetupAcquisitionTest::channelDigits_data()
@@ -453,7 +450,7 @@ void SetupAcquisitionTest::channelDigits_data()
     QTest::addColumn<bool>("ext");
     QTest::addColumn<bool>("adc");
     QTest::addColumn<QString>("digits");
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 1; i < 8; ++i) { // 000 is what the form shows: no change
         const bool h = i & 4, e = i & 2, a = i & 1;
         const QString digits = QString::number(int(h)) + QString::number(int(e)) + QString::number(int(a));
         QTest::newRow(qPrintable(digits)) << h << e << a << digits;
@@ -509,11 +506,9 @@ void SetupAcquisitionTest::trigger()
     QFETCH(bool, external);
     QFETCH(QString, arg);
     ReadyRig rig;
-    rig.w<QCheckBox>("checkBox_trig_enable")->setChecked(enabled);
-    if (external)
-        rig.w<QRadioButton>("radioButton_trg_external")->setChecked(true);
-    else
-        rig.w<QRadioButton>("radioButton_trg_internal")->setChecked(true);
+    rig.w<QCheckBox>("checkBox_trig_enable")->setChecked(!enabled);
+    rig.w<QCheckBox>("checkBox_trig_enable")->click();
+    rig.w<QRadioButton>(external ? "radioButton_trg_external" : "radioButton_trg_internal")->click();
     rig.click("pushButton_apply_triger");
     QCOMPARE(rig.take(), (QStringList{"50:" + arg, "80"}));
 }
@@ -554,7 +549,8 @@ void SetupAcquisitionTest::alarmLimits()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
         ReadyRig rig;
-        rig.w<QCheckBox>("checkBox_alarm")->setChecked(enabled);
+        rig.w<QCheckBox>("checkBox_alarm")->setChecked(!enabled);
+        rig.w<QCheckBox>("checkBox_alarm")->click();
         rig.w<QDoubleSpinBox>("doubleSpinBox_alaMax")->setValue(upper);
         rig.w<QDoubleSpinBox>("doubleSpinBox_alaMin")->setValue(lower);
         rig.click("pushButton_apply_alarm");
@@ -564,8 +560,7 @@ void SetupAcquisitionTest::alarmLimits()
     QLocale::setDefault(before);
 }
 
-// A limit is sent as the form shows it only when that is what the box holds,
-// or when the user changed the field.
+// A limit is sent only when the user changed its field.
 void SetupAcquisitionTest::alarmKeepsWhatTheFormCannotShow_data()
 {
     QTest::addColumn<QString>("upper");
@@ -576,33 +571,28 @@ void SetupAcquisitionTest::alarmKeepsWhatTheFormCannotShow_data()
     const QStringList reads{"80", "39", "40"};
     QTest::newRow("beyond the form") << "5000"
                                      << "-5000" << QStringList{"5000 A", "-5000 A", "-1200.000 to 1200.000 A"}
-                                     << (QStringList{"41:ON"} + reads) << "37:1200";
+                                     << reads << "37:1200";
     QTest::newRow("finer than the form")
         << "10.0004"
-        << "-10.0004" << QStringList{"10.0004 A", "-10.0004 A"} << (QStringList{"41:ON"} + reads) << "37:10";
+        << "-10.0004" << QStringList{"10.0004 A", "-10.0004 A"} << reads << "37:10";
     QTest::newRow("no number") << "nan"
-                               << "-5" << QStringList{"upper limit is nan A"}
-                               << (QStringList{"41:ON", "38:-5"} + reads) << "37:0";
+                               << "-5" << QStringList{"upper limit is nan A"} << reads << "37:0";
     QTest::newRow("shown") << "250.5"
-                           << "-12.25" << QStringList{}
-                           << (QStringList{"41:ON", "37:250.5", "38:-12.25"} + reads) << "37:250.5";
+                           << "-12.25" << QStringList{} << reads << "37:250.5";
     // The check is on what the box will hold: untouched, these pass; the
     // shown upper limit sent alone would fall below the held lower one.
     QTest::newRow("finer, close together")
         << "10.0004"
-        << "10.0002" << QStringList{"10.0004 A", "10.0002 A"} << (QStringList{"41:ON"} + reads) << "";
+        << "10.0002" << QStringList{"10.0004 A", "10.0002 A"} << reads << "";
     // Shown, but six digits would send 1200.
-    QTest::newRow("more digits than sent")
-        << "1199.999"
-        << "-5" << QStringList{} << (QStringList{"41:ON", "38:-5"} + reads) << "37:1200";
+    QTest::newRow("more digits than sent") << "1199.999"
+                                           << "-5" << QStringList{} << reads << "37:1200";
     // What the box will hold checked against no number: the box decides.
-    QTest::newRow("no number, lower above zero")
-        << "abc"
-        << "5" << QStringList{"upper limit is abc A"} << (QStringList{"41:ON", "38:5"} + reads) << "";
+    QTest::newRow("no number, lower above zero") << "abc"
+                                                 << "5" << QStringList{"upper limit is abc A"} << reads << "";
     // A change of the lower limit is no change of the upper one.
-    QTest::newRow("lower typed, upper held")
-        << "5000"
-        << "-5.125" << QStringList{"5000 A"} << (QStringList{"41:ON", "38:-5.125"} + reads) << "38:-5.125";
+    QTest::newRow("lower typed, upper held") << "5000"
+                                             << "-5.125" << QStringList{"5000 A"} << reads << "38:-5.125";
 }
 
 void SetupAcquisitionTest::alarmKeepsWhatTheFormCannotShow()
@@ -640,9 +630,8 @@ void SetupAcquisitionTest::alarmKeepsWhatTheFormCannotShow()
         QCOMPARE(rig.promptKinds(), QStringList{"warning"});
     } else {
         QVERIFY2(sent.contains(retyped), qPrintable(retyped));
-        // The other limit goes only as the unchanged Apply sent it.
-        const QString other = lowerTyped ? "37:" : "38:";
-        QCOMPARE(sent.filter(other).isEmpty(), queued.filter(other).isEmpty());
+        // The other limit, untouched, does not go.
+        QVERIFY(sent.filter(lowerTyped ? "37:" : "38:").isEmpty());
     }
 }
 
@@ -714,7 +703,8 @@ void SetupCalibrationTest::referencesAndGains()
 void SetupCalibrationTest::calibrationSwitch()
 {
     ReadyRig rig;
-    rig.w<QCheckBox>("checkBox_enable_cal")->setChecked(false);
+    rig.w<QCheckBox>("checkBox_enable_cal")->setChecked(true);
+    rig.w<QCheckBox>("checkBox_enable_cal")->click();
     rig.click("pushButton_apply_cal");
     QCOMPARE(rig.take(), (QStringList{"35:OFF", "80"}));
     rig.w<QCheckBox>("checkBox_enable_cal")->setChecked(true);

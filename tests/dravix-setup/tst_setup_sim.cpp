@@ -199,7 +199,7 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply_data()
 {
     QTest::addColumn<QStringList>("controls");
     QTest::addColumn<QStringList>("shown"); // "widget=text" after the refresh
-    QTest::addColumn<QString>("typed");     // as the name, before the button
+    QTest::addColumn<QString>("typed");     // "field=text" before the button
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("held"); // "field=value" in the box afterwards
     QTest::addColumn<QString>("told");
@@ -228,16 +228,15 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply_data()
                                        << QStringList{"lineEdit_sentrel_name=" + longName} << "" << name
                                        << QStringList{"name=" + longName} << "";
     QTest::newRow("name the box refuses")
-        << QStringList() << QStringList() << QString(33, 'R') << name << QStringList{"name=SENTREL-01"}
-        << "SENTREL refused the name \"" + QString(33, 'R') + "\".";
+        << QStringList() << QStringList() << "lineEdit_sentrel_name=" + QString(33, 'R') << name
+        << QStringList{"name=SENTREL-01"} << "SENTREL refused the name \"" + QString(33, 'R') + "\".";
     // An Apply stops at a change whose answer is not known.
     QTest::newRow("alarm switch answered late")
-        << limits + QStringList{"late alarm:on 1300"} << QStringList() << "" << alarm
+        << limits + QStringList{"late alarm:on 1300"} << QStringList() << "doubleSpinBox_alaMax=400" << alarm
         << QStringList{"alarm_ulim=500", "alarm_llim=-500", "alarm=1"}
-        << "SENTREL did not answer \"alarm:ON\", so the rest of this Apply was not sent: alarm:ulim:500, "
-           "alarm:llim:-500.";
-    QTest::newRow("name answered late") << QStringList{"late sentrel:name 1300 2"} << QStringList() << "NEW"
-                                        << name << QStringList{"name=NEW"}
+        << "SENTREL did not answer \"alarm:ON\", so the rest of this Apply was not sent: alarm:ulim:400.";
+    QTest::newRow("name answered late") << QStringList{"late sentrel:name 1300 2"} << QStringList()
+                                        << "lineEdit_sentrel_name=NEW" << name << QStringList{"name=NEW"}
                                         << "SENTREL did not answer when its name was set to \"NEW\": whether "
                                            "it took it is not known.";
 }
@@ -260,8 +259,11 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply()
     }
     QFETCH(QString, typed);
     QFETCH(QString, button);
-    if (!typed.isEmpty())
-        rig.w<QLineEdit>("lineEdit_sentrel_name")->setText(typed);
+    if (!typed.isEmpty()) {
+        QWidget* field = rig.w<QWidget>(qPrintable(typed.section(QLatin1Char('='), 0, 0)));
+        field->setProperty(qobject_cast<QLineEdit*>(field) ? "text" : "value",
+                           typed.section(QLatin1Char('='), 1));
+    }
     rig.w<QCheckBox>("checkBox_alarm")->setChecked(true); // the one change made on the alarm page
     const int before = rig.reports, warned = rig.warnings.size();
     rig.w<QPushButton>(qPrintable(button))->click();

@@ -25,11 +25,11 @@ void HeldValueTest::fills_data()
     QTest::addColumn<bool>("writtenUnchanged");
     QTest::addColumn<QString>("named"); // "not read", "held" or nothing
     QTest::newRow("not read") << Fills{{NotRead, ""}} << false << "not read";
-    QTest::newRow("shown") << Fills{{Shown, "abc"}} << true << "";
+    QTest::newRow("shown") << Fills{{Shown, "abc"}} << false << "";
     QTest::newRow("held") << Fills{{Held, "x"}} << false << "held";
     QTest::newRow("held after not read") << Fills{{NotRead, ""}, {Held, "a"}} << false << "held";
     QTest::newRow("held after another held value") << Fills{{Held, "a"}, {Held, "b"}} << false << "held";
-    QTest::newRow("shown after held") << Fills{{Held, "b"}, {Shown, "b"}} << true << "";
+    QTest::newRow("shown after held") << Fills{{Held, "b"}, {Shown, "b"}} << false << "";
     QTest::newRow("held again once shown")
         << Fills{{Held, "b"}, {Shown, "b"}, {Held, "b"}} << false << "held";
     QTest::newRow("not read after held") << Fills{{Held, "b"}, {NotRead, ""}} << false << "not read";
@@ -49,12 +49,10 @@ void HeldValueTest::fills()
     for (const auto& [fill, text] : fills)
         held.markChanged(), fill ? (held.*fill)(text, text) : held.fillNotRead(), said = named();
     QTEST(said + named(), "named"); // and named once only
-    QTEST(held.mayWrite(read, read), "writtenUnchanged");
-    QVERIFY2(!held.mayWrite(read, HeldValue::Holding()), "written unchanged, its value not read again");
-    QVERIFY2(!held.mayWrite(read, read + "d"), "written unchanged, its value changed since");
-    QVERIFY2(held.mayWrite(read + "2", read), "not written, showing another text");
+    QTEST(held.mayWrite(read), "writtenUnchanged"); // never: the instrument may hold another value by now
+    QVERIFY2(held.mayWrite(read + "2"), "not written, showing another text");
     emit list.activated(0);
-    QVERIFY2(held.mayWrite(read, read + "d"), "not written, the user chose its list's entry");
+    QVERIFY2(held.mayWrite(read), "not written, the user chose its list's entry");
 }
 
 QTEST_MAIN(HeldValueTest)

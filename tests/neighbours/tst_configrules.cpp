@@ -291,6 +291,11 @@ void ConfigRulesTest::memoryFileSkipsAndCountsBadRows()
     QCOMPARE(parsed.values.value(4), QStringLiteral("ok"));
     QVERIFY(!parsed.values.contains(0)); // nothing lands in row 0
     QCOMPARE(parsed.ignored, 7);
+
+    // A CR alone ends a line too.
+    const MemoryFile::Parsed cr = MemoryFile::parse("7:abc\r30:Rack 7\r\r3:00:1A\r\n9:x\n", 131);
+    QCOMPARE(cr.values, (QMap<int, QString>{{7, "abc"}, {30, "Rack 7"}, {3, "00:1A"}, {9, "x"}}));
+    QCOMPARE(cr.ignored, 0);
 }
 
 void ConfigRulesTest::memoryFileEncodings()

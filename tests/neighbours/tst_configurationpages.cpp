@@ -236,8 +236,8 @@ void ConfigurationPagesTest::formRowsAreTheMemoryMap()
 }
 
 // Each page field that shows a cell, a row "cell|field|text|shown|written|told":
-// what it shows ("=" the text; a check box 1 partly, 2 checked), what an unchanged
-// Save writes there, what the fill's one box says ("" no box). Text "-": no read.
+// what it shows ("=" the text; a check box 1 partly, 2 checked), what a Save writes once it is
+// retyped (untouched, nothing), what the fill's one box says ("" no box). Text "-": no read.
 void ConfigurationPagesTest::eachCellFillsItsField_data()
 {
     QTest::addColumn<QStringList>("row");
@@ -262,7 +262,8 @@ void ConfigurationPagesTest::eachCellFillsItsField_data()
         row(c + '|' + field + '|' + c + "|=|" +
             (field.startsWith("lineEdit_") || c == "30" ? "17:" + c + ':' + c : "") + '|');
     }
-    row("30|id_lineEdit|" + QString(40000, 'n') + '|' + QString(32767, 'n') + "||cannot show: cell 30");
+    row("30|id_lineEdit|" + QString(40000, 'n') + '|' + QString(32767, 'n') +
+        "|17:30:" + QString(32767, 'n') + "|cannot show: cell 30");
     // A delay cell is a base-10 integer, blanks around it allowed.
     for (const char* five : {" 5", "05", "+5"})
         row(QString("92|spinBox_Delay_Int1|%1|5||").arg(five));
@@ -296,12 +297,23 @@ void ConfigurationPagesTest::eachCellFillsItsField()
              row[3] == "=" ? text : row[3]);
     if (cell >= 30 && cell <= 103) {
         const QString page = cell == 30 ? "ID" : cell < 80 ? "PID" : "interlocks_limits";
-        child<QPushButton>(dialog, qPrintable("save_" + page + "_button"))->click();
+        auto* save = child<QPushButton>(dialog, qPrintable("save_" + page + "_button"));
+        save->click();
+        QVERIFY(queuedTasks(*worker).isEmpty());
+        QCOMPARE(child<QLabel>(dialog, "label_information")->text(),
+                 QString("Nothing was changed, nothing written."));
+        auto* field = child<QWidget>(dialog, qPrintable(row[1]));
+        if (auto* edit = field->findChild<QLineEdit*>() ? field->findChild<QLineEdit*>()
+                                                        : qobject_cast<QLineEdit*>(field))
+            emit edit->textEdited(edit->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(field))
+            button->click(), button->click();
+        save->click();
         const QStringList tasks = queuedTasks(*worker);
         QCOMPARE(tasks.filter(QRegularExpression(QStringLiteral("^17:%1:").arg(cell))),
                  row[4].isEmpty() ? QStringList() : QStringList{row[4]});
         // A Save with nothing to write sends nothing: no MSAVE, no read-back.
-        QCOMPARE(tasks.isEmpty(), cell == 30 ? row[4].isEmpty() : text.isNull());
+        QCOMPARE(tasks.isEmpty(), row[4].isEmpty());
     }
     // Said once: a refresh that reads every cell says nothing.
     QCoreApplication::processEvents();
@@ -450,20 +462,20 @@ void ConfigurationPagesTest::writeBackPostsWritesSaveSyncAndReportsRefusals()
     ConfigurationDialog dialog(worker);
     openOn(dialog, QStringLiteral("KORA-PS"));
     QTableWidget* table = dialog.currentTable();
-    table->item(10, 1)->setText(QStringLiteral("1.5"));
+    table->item(10, 1)->setText(QStringLiteral("1.5e-3"));
     table->item(42, 1)->setText(QStringLiteral("abc"));
     table->item(20, 1)->setText(QStringLiteral("9")); // reserved on this family
     table->item(31, 1)->setText(QStringLiteral("31")); // unchanged
 
     auto* save = child<QPushButton>(dialog, "save_in_ps_memory_button");
     save->click();
-    QCOMPARE(queuedTasks(*worker), (QStringList{"17:10:1.5", "17:42:abc", "18", "257"}));
+    QCOMPARE(queuedTasks(*worker), (QStringList{"17:10:1.5e-3", "17:42:abc", "18", "257"}));
     QCOMPARE(child<QProgressBar>(dialog, "progressBar")->maximum(), 2);
     QVERIFY(!save->isEnabled());
 
     // Cell 42 is refused by the supply: the worker keeps its old value.
     setData([](ps_data& d) {
-        d.memory[10] = QStringLiteral("1.5");
+        d.memory[10] = QStringLiteral("1.5E-3"); // as the worker keeps it
         d.memory_write_result[10] = 0;
         d.memory_write_result[42] = 5;
     });
@@ -474,7 +486,7 @@ void ConfigurationPagesTest::writeBackPostsWritesSaveSyncAndReportsRefusals()
     emit worker->void_sync_signal();
     QCOMPARE(boxes, QStringList{QStringLiteral("Save to PS Memory|1 of 2 cells were not accepted: 42")});
 
-    // Nothing changed: nothing posted, not even the save.
+    // Nothing changed, row 10 taken as typed: nothing posted, not even the save.
     table->item(42, 1)->setText(QStringLiteral("42"));
     save->click();
     QVERIFY(queuedTasks(*worker).isEmpty());
@@ -484,6 +496,8 @@ void ConfigurationPagesTest::pageSaveDuringWriteBackKeepsBusy()
 {
     ConfigurationDialog dialog(worker);
     openOn(dialog, QStringLiteral("KORA-PS"));
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(QRegularExpression("^lineEdit_PID[IV]_")))
+        emit edit->textEdited(edit->text()); // retyped: all 20 go
     child<QPushButton>(dialog, "save_PID_button")->click(); // 20 writes ahead of the write-back
     dialog.currentTable()->item(10, 1)->setText(QStringLiteral("x"));
     dialog.currentTable()->item(11, 1)->setText(QStringLiteral("y"));
@@ -625,7 +639,12 @@ void ConfigurationPagesTest::idAndPidSavesPostWritesSaveReads()
     child<QLineEdit>(dialog, "id_lineEdit")->setText(QStringLiteral("Magnet 7"));
     child<QPushButton>(dialog, "save_ID_button")->click();
     QCOMPARE(queuedTasks(*worker), (QStringList{"17:30:Magnet 7", "18", "16:30"}));
+    setData([](ps_data& d) { d.memory_write_result[30] = 5; });
+    emit worker->memory_data_write(30); // refused: the Save says so
+    QCOMPARE(boxes, QStringList{"Save|1 of 1 cells were not accepted: 30"});
 
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(QRegularExpression("^lineEdit_PID[IV]_")))
+        emit edit->textEdited(edit->text()); // retyped: all 20 go
     child<QPushButton>(dialog, "save_PID_button")->click();
     const QStringList tasks = queuedTasks(*worker);
     QCOMPARE(tasks.size(), 43);
@@ -704,11 +723,13 @@ void ConfigurationPagesTest::interlockSaveKeepsHiddenBitsAndUnchangedDelays()
     QVERIFY(child<QCheckBox>(dialog, "checkBox_Enable_Int2")->isChecked());
     QCOMPARE(child<QSpinBox>(dialog, "spinBox_Delay_Int1")->value(), 1);
 
+    // A box clicked back to where it was: the mask goes, its hidden bits kept.
     auto* save = child<QPushButton>(dialog, "save_interlocks_limits_button");
+    child<QCheckBox>(dialog, "checkBox_Enable_Int1")->click();
+    child<QCheckBox>(dialog, "checkBox_Enable_Int1")->click();
     save->click();
     QStringList tasks = queuedTasks(*worker);
-    QCOMPARE(tasks.mid(0, 4), (QStringList{"17:93:93", "17:95:95", "17:90:a", "17:91:91"}));
-    QCOMPARE(idsOf(tasks).count(QStringLiteral("17")), 10); // no delay written
+    QCOMPARE(tasks.mid(0, 2), (QStringList{"17:90:a", "18"}));
     const int save18 = tasks.indexOf(QStringLiteral("18"));
     QStringList reads;
     for (const QString& t : tasks.mid(save18 + 1))
@@ -739,11 +760,12 @@ void ConfigurationPagesTest::interlockSaveKeepsHiddenBitsAndUnchangedDelays()
 
     // Four interlocks and quench: 24 read-backs.
     openOn(dialog, QStringLiteral("KORA-PS-1K5"));
+    child<QLineEdit>(dialog, "lineEdit_quench_Rmax")->setText(QStringLiteral("100.5"));
     save->click();
     tasks = queuedTasks(*worker);
     QCOMPARE(idsOf(tasks).count(QStringLiteral("16")), 24);
     QCOMPARE(tasks.last(), QStringLiteral("16:103"));
-    QVERIFY(tasks.contains(QStringLiteral("17:100:100")));
+    QCOMPARE(tasks.first(), QStringLiteral("17:100:100.5"));
 
     child<QLineEdit>(dialog, "lineEdit_quench_Rmin")->setText(QStringLiteral("low"));
     save->click();
@@ -755,7 +777,7 @@ void ConfigurationPagesTest::unreadableMaskIsWrittenOnlyWhenChanged_data()
 {
     QTest::addColumn<QString>("enable");
     QTest::addColumn<QString>("level");
-    QTest::addColumn<QStringList>("unchanged"); // mask writes of a Save with nothing touched
+    QTest::addColumn<QStringList>("unchanged"); // masks shown as read, as their cells hold them
     QTest::addColumn<QString>("clicked");       // the enable write once interlock 4 is ticked
     for (const char* text : {"-1", "3.0", "1FFFFFFFF", "nan"})
         QTest::newRow(text) << QString::fromLatin1(text) << QString::fromLatin1(text) << QStringList() << "17:90:8";
@@ -780,9 +802,7 @@ void ConfigurationPagesTest::unreadableMaskIsWrittenOnlyWhenChanged()
     emit worker->void_sync_signal();
     auto* save = child<QPushButton>(dialog, "save_interlocks_limits_button");
     save->click();
-    QStringList tasks = queuedTasks(*worker);
-    QVERIFY(tasks.contains(QStringLiteral("18")));
-    QCOMPARE(tasks.filter(QRegularExpression(QStringLiteral("^17:9[01]:"))), unchanged);
+    QVERIFY(queuedTasks(*worker).isEmpty()); // untouched
 
     // Said once, however often the page is filled again.
     QTRY_COMPARE(boxes.size(), 1);
@@ -802,9 +822,9 @@ void ConfigurationPagesTest::unreadableMaskIsWrittenOnlyWhenChanged()
     setData([](ps_data& d) { d.memory[91] = QStringLiteral("3"); });
     child<QCheckBox>(dialog, "checkBox_Enable_Int4")->click();
     save->click();
-    tasks = queuedTasks(*worker);
+    const QStringList tasks = queuedTasks(*worker);
     QVERIFY(tasks.contains(clicked));
-    QVERIFY(tasks.filter(QRegularExpression(QStringLiteral("^17:91:"))).isEmpty() || level == QLatin1String("3"));
+    QVERIFY(tasks.filter(QRegularExpression(QStringLiteral("^17:91:"))).isEmpty());
 }
 
 void ConfigurationPagesTest::cellsNotReadAreNotWritten_data()
@@ -820,21 +840,15 @@ void ConfigurationPagesTest::cellsNotReadAreNotWritten_data()
     const QString page = QStringLiteral("save_interlocks_limits_button");
     const QString kdi = QStringLiteral("cell 45 (Constant Current (CC) PID: Kd_i) not read");
     QTest::newRow("PID cell refused") << pid << "lineEdit_PIDI_Kd_i" << 45 << true << "" << "" << kdi;
-    QTest::newRow("PID cell refused after the fill")
-        << pid << "lineEdit_PIDI_Kp_i" << 43 << false << "" << "" << "cell 43 (";
     QTest::newRow("PID cell refused, then typed")
         << pid << "lineEdit_PIDI_Kd_i" << 45 << true << "0.5" << "17:45:0.5" << "";
     QTest::newRow("PID cell refused, typed and emptied")
         << pid << "lineEdit_PIDI_Kd_i" << 45 << true << "5\b" << "" << "Kd_i is not a number";
     QTest::newRow("limit refused") << page << "lineEdit_max_temperature" << 82 << true << "" << "" << "cell 82 (";
-    QTest::newRow("limit refused after the fill")
-        << page << "lineEdit_min_dc_link" << 83 << false << "" << "" << "cell 83 (";
     QTest::newRow("name refused") << page << "lineEdit_Name_Int1" << 93 << true << "" << "" << "cell 93 (";
     QTest::newRow("quench refused") << page << "lineEdit_quench_Rmin" << 101 << true << "" << "" << "cell 101 (";
     QTest::newRow("delay refused") << page << "spinBox_Delay_Int1" << 92 << true << "" << "" << "cell 92 (";
     QTest::newRow("enable mask refused") << page << "checkBox_Enable_Int1" << 90 << true << "" << "" << "cell 90 (";
-    QTest::newRow("module name refused")
-        << "save_ID_button" << "id_lineEdit" << 30 << false << "" << "" << "cell 30 (";
     QTest::newRow("memory row refused") << "save_in_ps_memory_button" << "" << 45 << true << "" << "" << kdi;
     QTest::newRow("memory row refused, then typed")
         << "save_in_ps_memory_button" << "" << 45 << true << "7" << "17:45:7" << "";
@@ -974,11 +988,11 @@ void ConfigurationPagesTest::choosingTheCurrentEntryAppliesIt()
 {
     ConfigurationDialog dialog(worker);
     openOn(dialog, QStringLiteral("KORA-PS"));
-    dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("a.json"), 100));
+    dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("a.json"), 40)); // CC values as shown
     child<QGroupBox>(dialog, "groupBoxJSON")->setChecked(true);
     QMetaObject::invokeMethod(&dialog, "on_groupBoxJSON_clicked");
     dialog.appendPIDJsonFileToCombobox(writePidFile(QStringLiteral("b.json"), 200)); // current, not applied
-    QCOMPARE(queuedTasks(*worker).first(), QStringLiteral("17:40:100"));
+    QCOMPARE(idsOf(queuedTasks(*worker)).count(QStringLiteral("17")), 20);           // the set goes whole
 
     choose(child<QComboBox>(dialog, "comboBoxPIDConfig"), 1);
     const QStringList tasks = queuedTasks(*worker);
@@ -1064,7 +1078,7 @@ void ConfigurationPagesTest::memoryFileRoundTripAndBadRows()
     const QString bad = dir.filePath(QStringLiteral("bad.psm"));
     QFile file(bad);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x:5\n200:5\n31:ok\n");
+    file.write("x:5\r200:5\r31:ok\r"); // a CR alone ends each line
     file.close();
     table->item(0, 1)->setText(QStringLiteral("kept"));
     fileAnswers << bad;

@@ -73,7 +73,7 @@ void ToolWindowsTest::epicsSaveSendsOnlyWhatWasRead_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("sent");
     const QString db = QStringLiteral("record(ai, \"x\") {}");
-    QTest::newRow("as read") << db << true << "" << true;
+    QTest::newRow("as read, untouched") << db << true << "" << false;
     QTest::newRow("read again and refused") << db << false << "" << false;
     QTest::newRow("refused, then edited") << db << false << "x" << true;
     QTest::newRow("line ends the editor cannot show") << "a\r\nb\rc" << true << "" << false;

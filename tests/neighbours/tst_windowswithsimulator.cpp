@@ -8,12 +8,14 @@
 #include "simulatorprocess.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace
@@ -327,7 +329,7 @@ void WindowsWithSimulatorTest::pidPageShowsOnlyWholeReplies()
     // No part of the reply, nor a line of another, is shown as the cell.
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_PIDI_Ki_v"));
     QCOMPARE(field->text(), QString());
-    // Saved unchanged, the page writes back what it read, and not that cell.
+    // Saved unchanged, the page writes nothing.
     const int logBefore = live.sim.commandLog().size();
     auto* save = dialog.findChild<QPushButton*>(QStringLiteral("save_PID_button"));
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 10000);
@@ -335,8 +337,7 @@ void WindowsWithSimulatorTest::pidPageShowsOnlyWholeReplies()
     auto* refresh = dialog.findChild<QPushButton*>(QStringLiteral("refresh_button"));
     refresh->click();
     QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 20000);
-    QVERIFY(live.sim.commandLog().mid(logBefore).contains(QStringLiteral("MWG:40:0.5")));
-    QCOMPARE(live.sim.commandLog().mid(logBefore).filter(QStringLiteral("MWG:41:")), QStringList());
+    QCOMPARE(live.sim.commandLog().mid(logBefore).filter(QRegularExpression("^MWG|^MSAVE")), QStringList());
     // Read again whole, the cell is shown.
     QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("12.5"), 10000);
 }
@@ -396,18 +397,24 @@ void WindowsWithSimulatorTest::reconnectShowsOtherFamily()
     // The pages follow at the end of the read.
     QTRY_COMPARE_WITH_TIMEOUT(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Name_Int1"))->text(),
                               QStringLiteral("DOOR #1"), 10000);
-    // Pages saved unchanged write back what the supply holds. The Save
-    // buttons come on once the whole read is in.
-    auto* saveId = dialog.findChild<QPushButton*>(QStringLiteral("save_ID_button"));
+    // Cell 43 set from elsewhere after the read: a Save writes only the
+    // field the user changed, and a page saved untouched nothing.
+    QTcpSocket console;
+    console.connectToHost(QHostAddress::LocalHost, other.port());
+    console.write("MWG:43:9.9\r");
+    QTRY_VERIFY_WITH_TIMEOUT(console.bytesAvailable() > 0, 10000);
+    auto* savePid = dialog.findChild<QPushButton*>(QStringLiteral("save_PID_button"));
     auto* saveInterlocks = dialog.findChild<QPushButton*>(QStringLiteral("save_interlocks_limits_button"));
-    QTRY_VERIFY_WITH_TIMEOUT(saveId->isEnabled() && saveInterlocks->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(savePid->isEnabled() && saveInterlocks->isEnabled(), 15000);
     const int logBefore = other.commandLog().size();
-    saveId->click();
     saveInterlocks->click();
-    QTRY_COMPARE_WITH_TIMEOUT(other.commandLog().mid(logBefore).count(QStringLiteral("MSAVE")), 2, 10000);
-    QVERIFY(other.commandLog().mid(logBefore).contains(QStringLiteral("MWG:30:RACK #4")));
-    QVERIFY(other.commandLog().mid(logBefore).contains(QStringLiteral("MWG:93:DOOR #1")));
-    QVERIFY(other.commandLog().mid(logBefore).contains(QStringLiteral("MWG:84: 0.50")));
+    dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_PIDI_Ki_v"))->setText(QStringLiteral("3.5"));
+    savePid->click();
+    QTRY_COMPARE_WITH_TIMEOUT(other.commandLog().mid(logBefore).filter(QRegularExpression("^MWG|^MSAVE")),
+                              (QStringList{"MWG:41:3.5", "MSAVE"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.findChild<QLabel*>(QStringLiteral("label_information"))->text(),
+                              QStringLiteral("Written: cell 41 (Constant Current (CC) PID: Ki_v)."), 10000);
+    QVERIFY(other.control(QStringLiteral("get mem 43")) && other.lastReply() == QLatin1String("OK 9.9"));
     live.disconnect();
 }
 

@@ -472,11 +472,17 @@ void SupplyToolWindowsTest::epicsTasksAndSaveOnlyAfterRead()
 
     answerer->answer(QStringLiteral("Save"), QMessageBox::Ok, true);
     answerer->answer(QStringLiteral("Restore"), QMessageBox::Ok, true);
+    protocolsSave->click(); // untouched: nothing goes, and it says so
+    QVERIFY(takeTasks(worker).isEmpty());
+    QCOMPARE(answerer->lastText(QStringLiteral("Save")),
+             QStringLiteral("The file was not changed: nothing was written."));
+    const QString edited = QStringLiteral("# comment\nTerminator = CR;\nReadTimeout = 100;");
+    child<QPlainTextEdit>(&dialog, "plainTextEditProtocols")->setPlainText(edited);
     protocolsSave->click();
     const QList<ps_task> saved = takeTasks(worker);
     QCOMPARE(ids(saved), (QList<int>{1541, 1539}));
-    QCOMPARE(saved.first().params.value(0), QStringLiteral("# comment\nTerminator = CR;\n"));
-    QCOMPARE(answerer->count(QStringLiteral("Save")), 1);
+    QCOMPARE(saved.first().params.value(0), edited);
+    QCOMPARE(answerer->count(QStringLiteral("Save")), 2);
 
     child<QPushButton>(&dialog, "pushButtonDbRestore")->click();
     QCOMPARE(ids(takeTasks(worker)), (QList<int>{1543, 1540}));
