@@ -435,8 +435,9 @@ void LiveConnectionTest::refusedStepEndsItsAction_data()
     QTest::newRow("trigger") << QStringList{"comboBox_TriggerMode", "TRGMODE:ON", "TRGMODE:ON"};
     QTest::newRow("float") << QStringList{"comboBoxFloatMode", "SETFLOAT:F", "SETFLOAT:F"};
     QTest::newRow("loop") << QStringList{"comboBox_Loop", "LOOP:V", "LOOP:V"};
-    QTest::newRow("update mode") << QStringList{"comboBox_Upmode", "UPMODE:ANALOG", "MWG:113",
-                                                "UPMODE:ANALOG"};
+    // The cell's old value is read first and written back once the mode was refused.
+    QTest::newRow("update mode") << QStringList{"comboBox_Upmode", "UPMODE:ANALOG", "MRG:113", "MWG:113",
+                                                "UPMODE:ANALOG", "MWG:113"};
     QTest::newRow("waveform periods")
         << QStringList{"Apply", "WAVEFORM:N_PERIODS", "WAVEFORM:STOP", "WAVEFORM:N_PERIODS"};
     QTest::newRow("waveform points") << QStringList{"Apply", "WAVEFORM:POINTS", "WAVEFORM:STOP",
