@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -99,6 +100,67 @@ struct EveryWindow {
         return windows;
     }
 };
+
+// Counts the paint events of what it watches.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Once new readings are painted, each frame on screen (the window's backing
+// store) is as whole as its label painted alone.
+QStringList framesCutByNewReadings(MainWindow& window)
+{
+    Paints paints;
+    auto* power = window.findChild<QLabel*>(QStringLiteral("power_display_label"));
+    power->installEventFilter(&paints);
+    window.show();
+    if (power->visibleRegion() != QRegion(power->rect())) // scrolled out of a small screen
+        return {};
+    QStringList found;
+    for (const QString& reading : {QStringLiteral("1"), QStringLiteral("-7.5")}) {
+        paints.count = 0;
+        ps_data supply;
+        supply.status_read = supply.readings_read = true;
+        supply.status_flags = 1;
+        supply.current_avg.add(supply.current = QStringLiteral("12.3456"));
+        supply.voltage_avg.add(supply.voltage = reading);
+        QMetaObject::invokeMethod(&window, "update_window", Q_ARG(ps_data, supply));
+        if (!QTest::qWaitFor([&] { return paints.count > 0; }))
+            return {QStringLiteral("MainWindow: the readings are not painted")};
+    }
+    const auto* screen = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    const qreal ratio = screen->devicePixelRatioF();
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame || label->visibleRegion() != QRegion(label->rect()))
+            continue;
+        const QImage alone = label->grab().toImage();
+        // On screen a widget covers the pixels between its edges scaled and rounded.
+        const QRectF exact(QPointF(label->mapTo(&window, QPoint())) * ratio, QSizeF(label->size()) * ratio);
+        const int depth = qRound(label->frameWidth() * ratio);
+        int lost = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x) {
+                // Top and left edges from the start, bottom and right ones back from the end.
+                const int right = alone.width() - 1 - x, bottom = alone.height() - 1 - y;
+                const QPoint there(x < right ? qRound(exact.left()) + x : qRound(exact.right()) - 1 - right,
+                                   y < bottom ? qRound(exact.top()) + y
+                                              : qRound(exact.bottom()) - 1 - bottom);
+                lost += (qMin(x, right) < depth || qMin(y, bottom) < depth) &&
+                        alone.pixel(x, y) != alone.pixel(depth, alone.height() / 2) &&
+                        screen->pixel(there) != alone.pixel(x, y);
+            }
+        if (lost > 0)
+            found << QStringLiteral("MainWindow %1: \"%2\" lost %3 pixels of its frame")
+                         .arg(label->objectName(), label->text())
+                         .arg(lost);
+    }
+    return found;
+}
 
 QStringList actionNames(const QList<QAction*>& actions)
 {
@@ -439,9 +501,11 @@ void FormsTest::returnPressesTheFocusedButton()
 void FormsTest::noCaptionIsCutOff_data()
 {
     addDesktopRows();
+    QTest::newRow("168 dpi") << 168 << QString() << QString();
 }
 
-// Every window and every page of it, in the font the system gives it.
+// Every window and every page of it, in the font the system gives it; the
+// framed readings whole once new values are painted.
 void FormsTest::noCaptionIsCutOff()
 {
     QFETCH(int, dpi);
@@ -481,6 +545,7 @@ void FormsTest::noCaptionIsCutOff()
     supply.id = QStringLiteral("1042");
     emit window.getThread()->id_read(supply);
     found << captionsCutOff(&window);
+    found << framesCutByNewReadings(window);
     if (dpi <= 100 && screen.isEmpty() && window.size() != QSize(700, 658))
         found << QStringLiteral("the main window is %1 x %2 at %3 dpi")
                      .arg(window.width())
