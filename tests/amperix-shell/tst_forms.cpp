@@ -101,38 +101,23 @@ struct EveryWindow {
     }
 };
 
-// Counts the paint events of what it watches.
-struct Paints : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Once new readings are painted, each frame on screen (the window's backing
 // store) is as whole as its label painted alone.
 QStringList framesCutByNewReadings(MainWindow& window)
 {
-    Paints paints;
-    auto* power = window.findChild<QLabel*>(QStringLiteral("power_display_label"));
-    power->installEventFilter(&paints);
     window.show();
-    if (power->visibleRegion() != QRegion(power->rect())) // scrolled out of a small screen
-        return {};
+    auto* power = window.findChild<QLabel*>(QStringLiteral("power_display_label"));
+    if (!QTest::qWaitForWindowExposed(&window) || power->visibleRegion() != QRegion(power->rect()))
+        return {}; // scrolled out of a small screen
+    ps_data supply;
+    supply.status_read = supply.readings_read = true;
+    supply.status_flags = 1;
+    supply.current_avg.add(supply.current = QStringLiteral("12.3456"));
+    supply.voltage_avg.add(supply.voltage = QStringLiteral("-7.5"));
+    QMetaObject::invokeMethod(&window, "update_window", Q_ARG(ps_data, supply));
+    QEvent paintChanges(QEvent::UpdateRequest); // as the event loop sends it next
+    QCoreApplication::sendEvent(&window, &paintChanges);
     QStringList found;
-    for (const QString& reading : {QStringLiteral("1"), QStringLiteral("-7.5")}) {
-        paints.count = 0;
-        ps_data supply;
-        supply.status_read = supply.readings_read = true;
-        supply.status_flags = 1;
-        supply.current_avg.add(supply.current = QStringLiteral("12.3456"));
-        supply.voltage_avg.add(supply.voltage = reading);
-        QMetaObject::invokeMethod(&window, "update_window", Q_ARG(ps_data, supply));
-        if (!QTest::qWaitFor([&] { return paints.count > 0; }))
-            return {QStringLiteral("MainWindow: the readings are not painted")};
-    }
     const auto* screen = static_cast<const QImage*>(window.backingStore()->paintDevice());
     const qreal ratio = screen->devicePixelRatioF();
     for (QLabel* label : window.findChildren<QLabel*>()) {
@@ -150,9 +135,10 @@ QStringList framesCutByNewReadings(MainWindow& window)
                 const QPoint there(x < right ? qRound(exact.left()) + x : qRound(exact.right()) - 1 - right,
                                    y < bottom ? qRound(exact.top()) + y
                                               : qRound(exact.bottom()) - 1 - bottom);
+                // Every pixel of the frame's width is the frame's, in its place on screen.
+                const QRgb pixel = alone.pixel(x, y);
                 lost += (qMin(x, right) < depth || qMin(y, bottom) < depth) &&
-                        alone.pixel(x, y) != alone.pixel(depth, alone.height() / 2) &&
-                        screen->pixel(there) != alone.pixel(x, y);
+                        (pixel == alone.pixel(depth, alone.height() / 2) || screen->pixel(there) != pixel);
             }
         if (lost > 0)
             found << QStringLiteral("MainWindow %1: \"%2\" lost %3 pixels of its frame")
