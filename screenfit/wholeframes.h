@@ -3,13 +3,13 @@
 #include <QProxyStyle>
 
 // At a fractional scale a widget covers the pixels between its edges, each
-// scaled and rounded; but a frame is drawn from the unrounded top left, with
-// lines as thick as its line width scaled and rounded: at 150 % a widget at an
-// odd position loses the outer line of its top or left edge, and one whose
-// height rounds down the inner line of its bottom edge. WholeFrameStyle draws
-// box and panel frames over the pixels the widget covers, each edge as thick
-// as when the widget is painted alone; everything else is the application's
-// style.
+// scaled and rounded, but Qt lays a box or panel frame from the unrounded top
+// left, as large as the widget's size scaled and rounded, with lines as thick
+// as the line width scaled: what falls outside the covered pixels is cut off
+// (at 150 % an odd position cuts the outer line of the top or left edge).
+// WholeFrameStyle draws those frames over the pixels the widget covers, each
+// edge as thick as when the widget is painted alone; everything else is the
+// application's style.
 class WholeFrameStyle : public QProxyStyle
 {
     Q_OBJECT
