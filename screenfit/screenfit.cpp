@@ -1,4 +1,5 @@
 #include "screenfit.h"
+#include "wholeframes.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -276,6 +277,7 @@ private:
 
 void fitToScreen(QWidget* window)
 {
+    keepFramesWhole();
     new ScreenFit(window);
 }
 

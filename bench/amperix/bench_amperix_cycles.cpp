@@ -3,10 +3,13 @@
 //
 // A shown window re-renders its styled controls whenever the connection
 // enables or disables them, and Qt keeps those pictures in its pixmap cache
-// (QPixmapCache, bounded at 10 MiB by default) under new keys each time. So
-// the run is made twice: with Qt's default cache, and with the cache capped,
-// which leaves what the window and the worker themselves keep. The worker
+// (QPixmapCache, bounded at 10 MiB by default) under new keys each time, as
+// much as the machine's timing lets it. So the run is made twice: with Qt's
+// default cache, and with the cache capped, which leaves what the window and
+// the worker themselves keep; the first is told against the second. The worker
 // alone is measured as well.
+// Goal: the window (cache capped) and the worker alone each grow by at most
+// 1024 kB, and their threads come back to where they started.
 
 #include "benchwindow.h"
 #include "boxguard.h"
@@ -55,7 +58,12 @@ bool workerCycle(ps_thread& worker)
     return true;
 }
 
-bool measure(const char* label, const std::function<bool()>& cycle)
+struct Growth {
+    long kb = 0;
+    long threads = 0;
+};
+
+bool measure(const char* label, Growth& growth, const std::function<bool()>& cycle)
 {
     for (int i = 0; i < warmUp; ++i)
         if (!cycle()) {
@@ -74,9 +82,11 @@ bool measure(const char* label, const std::function<bool()>& cycle)
         }
     const qint64 elapsed = clock.elapsed();
     QTest::qWait(200);
+    growth.kb = procStatus("VmRSS") - rssBefore;
+    growth.threads = procStatus("Threads") - threadsBefore;
     std::printf("%-44s %5.1f ms a cycle; resident %ld -> %ld kB, growth %5ld kB; threads %ld -> %ld\n", label,
-                double(elapsed) / cycles, rssBefore, procStatus("VmRSS"), procStatus("VmRSS") - rssBefore,
-                threadsBefore, procStatus("Threads"));
+                double(elapsed) / cycles, rssBefore, rssBefore + growth.kb, growth.kb, threadsBefore,
+                threadsBefore + growth.threads);
     return true;
 }
 } // namespace
@@ -93,24 +103,33 @@ int main(int argc, char** argv)
     }
     LiveTest::storeConnection(sim.port(), QStringLiteral("50"), QStringLiteral("1000"));
 
-    std::printf("%d connect/disconnect cycles after %d of warm-up (goal: growth <= 1024 kB, threads back "
-                "where they started)\n",
-                cycles, warmUp);
+    std::printf("%d connect/disconnect cycles after %d of warm-up\n", cycles, warmUp);
+    Growth cached, capped, alone;
     {
         MainWindow w;
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             std::fprintf(stderr, "the window is not exposed\n");
-        if (!measure("window, Qt's default pixmap cache:", [&] { return windowCycle(w); }))
+        const int cacheKb = QPixmapCache::cacheLimit();
+        if (!measure("window, Qt's default pixmap cache:", cached, [&] { return windowCycle(w); }))
             return guard.exitStatus(1);
         QPixmapCache::setCacheLimit(256);
-        if (!measure("window, pixmap cache capped at 256 kB:", [&] { return windowCycle(w); }))
+        if (!measure("window, pixmap cache capped at 256 kB:", capped, [&] { return windowCycle(w); }))
             return guard.exitStatus(1);
+        std::printf(
+            "Qt's pixmap cache: %+ld kB of the first run's growth over the second's (it may hold up to "
+            "%d kB)\n",
+            cached.kb - capped.kb, cacheKb);
     }
 
     ps_thread worker(25);
     configureWorker(worker, sim.port(), 1000, 25);
-    if (!measure("worker alone:", [&] { return workerCycle(worker); }))
+    if (!measure("worker alone:", alone, [&] { return workerCycle(worker); }))
         return guard.exitStatus(1);
+    const bool met = capped.kb <= 1024 && alone.kb <= 1024 && capped.threads == 0 && alone.threads == 0;
+    std::printf(
+        "window's own growth %ld kB, worker's %ld kB; threads %+ld, %+ld (goal: growth <= 1024 kB each, "
+        "threads back where they started): %s\n",
+        capped.kb, alone.kb, capped.threads, alone.threads, met ? "met" : "NOT met");
     return guard.exitStatus();
 }

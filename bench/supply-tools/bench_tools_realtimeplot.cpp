@@ -1,6 +1,11 @@
 // The real-time plot at its steady size: addData with a replot when every
-// graph holds 1,000 points (10 s at 100 Hz), and resident memory over 60 s
-// of readings at 100 Hz (on a stepped clock, so the run takes no minute).
+// graph holds 1,000 points (10 s at 100 Hz), against a bare replot of the
+// same plot taking turns with it, so both meet the same load; and resident
+// memory over 60 s of readings at 100 Hz (on a stepped clock, so the run takes
+// no minute).
+// Goal: addData + replot at most 1.5 times the bare replot, at the median and
+// at the 99th percentile (the absolute times depend on the machine and are
+// printed for information).
 
 #include "benchsupport.h"
 #include "boxguard.h"
@@ -14,6 +19,8 @@
 
 #include <cmath>
 #include <cstdio>
+
+constexpr double goal = 1.5;
 
 int main(int argc, char** argv)
 {
@@ -37,15 +44,24 @@ int main(int argc, char** argv)
         feed(i);
     std::printf("points per graph: %d\n", window.plot()->graph(0)->data()->size());
 
-    QList<qint64> calls;
+    QList<qint64> calls, bare;
     QElapsedTimer t;
     for (int n = 0; n < 1000; ++n, ++i) {
         t.start();
         feed(i);
         calls << t.nsecsElapsed();
+        t.start();
+        window.plot()->replot();
+        bare << t.nsecsElapsed();
     }
-    std::printf("addData + replot: median %.2f ms, p99 %.2f ms, worst %.2f ms (goal < 5 ms)\n",
+    const double medianRatio = percentile(calls, 0.5) / percentile(bare, 0.5);
+    const double tailRatio = percentile(calls, 0.99) / percentile(bare, 0.99);
+    std::printf("addData + replot: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
                 percentile(calls, 0.5) / 1e6, percentile(calls, 0.99) / 1e6, percentile(calls, 1.0) / 1e6);
+    std::printf("bare replot:      median %.2f ms, p99 %.2f ms, worst %.2f ms\n", percentile(bare, 0.5) / 1e6,
+                percentile(bare, 0.99) / 1e6, percentile(bare, 1.0) / 1e6);
+    std::printf("addData + replot / bare replot: median %.2f, p99 %.2f (goal <= %.1f): %s\n", medianRatio,
+                tailRatio, goal, medianRatio <= goal && tailRatio <= goal ? "met" : "NOT met");
 
     // 60 s at 100 Hz: resident memory after the first 10 s and at the end.
     const long startKb = procStatus("VmRSS");

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -99,6 +100,53 @@ struct EveryWindow {
         return windows;
     }
 };
+
+// Once new readings are painted, each frame on screen (the window's backing
+// store) is as whole as its label painted alone.
+QStringList framesCutByNewReadings(MainWindow& window)
+{
+    window.show();
+    auto* power = window.findChild<QLabel*>(QStringLiteral("power_display_label"));
+    if (!QTest::qWaitForWindowExposed(&window) || power->visibleRegion() != QRegion(power->rect()))
+        return {}; // scrolled out of a small screen
+    ps_data supply;
+    supply.status_read = supply.readings_read = true;
+    supply.status_flags = 1;
+    supply.current_avg.add(supply.current = QStringLiteral("12.3456"));
+    supply.voltage_avg.add(supply.voltage = QStringLiteral("-7.5"));
+    QMetaObject::invokeMethod(&window, "update_window", Q_ARG(ps_data, supply));
+    QEvent paintChanges(QEvent::UpdateRequest); // as the event loop sends it next
+    QCoreApplication::sendEvent(&window, &paintChanges);
+    QStringList found;
+    const auto* screen = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    const qreal ratio = screen->devicePixelRatioF();
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame || label->visibleRegion() != QRegion(label->rect()))
+            continue;
+        const QImage alone = label->grab().toImage();
+        // On screen a widget covers the pixels between its edges scaled and rounded.
+        const QRectF exact(QPointF(label->mapTo(&window, QPoint())) * ratio, QSizeF(label->size()) * ratio);
+        const int depth = qRound(label->frameWidth() * ratio);
+        int lost = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x) {
+                // Top and left edges from the start, bottom and right ones back from the end.
+                const int right = alone.width() - 1 - x, bottom = alone.height() - 1 - y;
+                const QPoint there(x < right ? qRound(exact.left()) + x : qRound(exact.right()) - 1 - right,
+                                   y < bottom ? qRound(exact.top()) + y
+                                              : qRound(exact.bottom()) - 1 - bottom);
+                // Every pixel of the frame's width is the frame's, in its place on screen.
+                const QRgb pixel = alone.pixel(x, y);
+                lost += (qMin(x, right) < depth || qMin(y, bottom) < depth) &&
+                        (pixel == alone.pixel(depth, alone.height() / 2) || screen->pixel(there) != pixel);
+            }
+        if (lost > 0)
+            found << QStringLiteral("MainWindow %1: \"%2\" lost %3 pixels of its frame")
+                         .arg(label->objectName(), label->text())
+                         .arg(lost);
+    }
+    return found;
+}
 
 QStringList actionNames(const QList<QAction*>& actions)
 {
@@ -439,9 +487,11 @@ void FormsTest::returnPressesTheFocusedButton()
 void FormsTest::noCaptionIsCutOff_data()
 {
     addDesktopRows();
+    QTest::newRow("168 dpi") << 168 << QString() << QString();
 }
 
-// Every window and every page of it, in the font the system gives it.
+// Every window and every page of it, in the font the system gives it; the
+// framed readings whole once new values are painted.
 void FormsTest::noCaptionIsCutOff()
 {
     QFETCH(int, dpi);
@@ -481,6 +531,7 @@ void FormsTest::noCaptionIsCutOff()
     supply.id = QStringLiteral("1042");
     emit window.getThread()->id_read(supply);
     found << captionsCutOff(&window);
+    found << framesCutByNewReadings(window);
     if (dpi <= 100 && screen.isEmpty() && window.size() != QSize(700, 658))
         found << QStringLiteral("the main window is %1 x %2 at %3 dpi")
                      .arg(window.width())
