@@ -28,12 +28,11 @@ constexpr int margin = 300;            // ms past a deadline that a busy machine
 using T = ps_thread;
 using Held = QHash<QString, QStringList>; // field -> the values it took, the present one last
 const QStringList kinds =
-    QString("poll set,memory read,page Save,mode change,mode change,waveform load,set-point,password")
-        .split(',');
+    QString("poll set,memory read,page Save,mode,mode,waveform,set-point,password").split(',');
 
-const QStringList pollCommands{"VER",      "MRG:130",   "MRID",      "MPLST",        "MRT",
-                               "MGC",      "MLIMITS:?", "PMODE",     "PCONNECTIONS", "LOOP:?",
-                               "UPMODE:?", "TRGMODE",   "SETFLOAT:?"};
+const QStringList pollCommands =
+    QString("VER MRG:130 MRID MPLST MRT MGC MLIMITS:? PMODE PCONNECTIONS LOOP:? UPMODE:? TRGMODE SETFLOAT:?")
+        .split(' ');
 
 bool changesSupply(const QString& command)
 {
@@ -59,7 +58,7 @@ struct Exchange {
     QString what;
     QList<ps_task> tasks; // one action; none: a poll set
     QList<Command> wire;  // what the tasks send, in order
-    QString other;        // another program's write (in lower case), before the exchange or during it
+    QString other;        // another program's write (in lower case), during the exchange or after it
 };
 
 QSet<QString> setOf(const QStringList& values)
@@ -172,7 +171,7 @@ private:
         };
         QStringList cells; // 3 to 5 are slow, 130 the capabilities; 113 is the update-mode cell
         for (int n = 1 + pick(4); cells.size() < n;)
-            if (const QString cell = pick(4) ? QString::number(10 + pick(90)) : "113"; !cells.contains(cell))
+            if (const QString cell = pick(4) ? QString::number(10 + pick(20)) : "113"; !cells.contains(cell))
                 cells << cell;
         const int kind = pick(8), on = pick(2);
         const double current = (pick(2001) - 1000) / 100.0;
@@ -233,15 +232,16 @@ private:
         }
         for (Command& c : e.wire)
             drawFault(c);
-        // Another program changes a cell or a mode (never the update-mode
+        // Another program changes one of the cells or a mode (never the update-mode
         // pair), unless its line would take up a fault meant for the worker.
-        QString change =
-            QString("mwg trgmode:on trgmode:off setfloat:n setfloat:f loop:i loop:v").split(' ').at(pick(7));
+        QString change = QString("mwg mwg mwg trgmode:on trgmode:off setfloat:n setfloat:f loop:i loop:v")
+                             .split(' ')
+                             .at(pick(9));
         if (change == "mwg")
-            change = QStringLiteral("mwg:%1:w%2").arg(10 + pick(90)).arg(pick(100));
+            change = QStringLiteral("mwg:%1:w%2").arg(cells.at(pick(cells.size()))).arg(pick(100));
         for (const Command& c : e.wire)
-            change = c.text == change.toUpper() ? QString() : change;
-        e.other = pick(3) == 0 ? change : QString();
+            change = c.text == change.toUpper() || change.startsWith("mwg:113:") ? QString() : change;
+        e.other = pick(2) ? change : QString();
     }
 
     // Every value each field took since the last ask (none: the simulator did not say).
@@ -257,12 +257,11 @@ private:
     {
         plan();
         const int errorsStart = recorder.replyErrors.size(), sets = pollSets, syncs = recorder.syncs;
+        const bool during = pick(2); // the other program writes while it runs, or after it
         unknown.clear();
-        const bool during = pick(2);
         auto otherWrites = [&](bool now) {
             otherSent += now && !e.other.isEmpty() && other.write(e.other.toLatin1() + '\r') > 1;
         };
-        otherWrites(!during);
         for (const Command& c : e.wire)
             if (!c.fault.isEmpty() && !sim.control("once " + c.text + " " + c.fault))
                 return fail("the simulator refused the fault of " + c.describe() + ": " + sim.lastReply());
@@ -274,6 +273,7 @@ private:
         if (!waited([&] { return e.tasks.isEmpty() ? pollSets >= sets + 2 : recorder.syncs > syncs; },
                     "the worker did not finish the exchange"))
             return false;
+        otherWrites(!during); // after it: the next exchange begins with the change
         // Faults of commands not sent go; a version answered after them means
         // the supply has received (and logged) every command before it, and an
         // answer to the other program that it has taken in its write.
@@ -312,7 +312,7 @@ private:
             if (c.set && sent == stopped && (sent || !first))
                 return fail(c.describe() +
                             (sent ? " was sent after a step not sent, not answered or not accepted"
-                                  : " was held back after a step that was accepted"));
+                                  : " was held back though no step before it ended the action"));
             planned << (c.set ? c.text : QString());
             first = first && !c.set;
             stopped = stopped || (c.set && !sent);
