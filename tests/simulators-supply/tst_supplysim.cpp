@@ -167,12 +167,15 @@ private slots:
         QVERIFY(!sim.control(QStringLiteral("set nosuchfield 1")));
         QVERIFY(sim.lastReply().startsWith(QLatin1String("ERR")));
         QVERIFY(!sim.control(QStringLiteral("frobnicate")));
-        // Every value a field took since the last ask, in order, the present one last.
+        // Every value a field took since the last ask, in order, the present one last; and every
+        // field's present value.
         QVERIFY(sim.control(QStringLiteral("held")));
         client.exchange("MWG:94:a b\r");
+        QVERIFY(sim.control(QStringLiteral("set mem 94 x")));
         client.exchange("MWG:94:c\r");
         QVERIFY(sim.control(QStringLiteral("held")));
-        QVERIFY2(sim.lastReply().endsWith(QLatin1String(" mem:94=A\\sB mem:94=C")),
+        QVERIFY2(sim.lastReply().endsWith(QLatin1String(" mem:94=A\\sB mem:94=x mem:94=C")) &&
+                     sim.lastReply().contains(QLatin1String(" id=1042 ")),
                  qPrintable(sim.lastReply()));
     }
 };
