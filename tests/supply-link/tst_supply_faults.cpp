@@ -83,6 +83,7 @@ public:
 
     bool start()
     {
+        end = QDeadlineTimer(30000);
         if (!sim.start({"--noise", "0", "--firmware-port", "0"}))
             return false;
         configureWorker(thread, sim.port(), waitTime, 5);
@@ -123,7 +124,10 @@ private:
         return false;
     }
 
-    // Waits at most 10 s for `done`; a wait the run's end cut short is no violation.
+    // Waits at most 10 s for `done`; a wait the run's end cut short is no violation. A control line
+    // waits no longer than the run either.
+    bool control(const QString& l) { return sim.control(l, int(qBound(1LL, end.remainingTime(), 20000LL))); }
+
     bool waited(const std::function<bool()>& done, const char* what)
     {
         return waitUntil(done, QDeadlineTimer(qMin<qint64>(10000, end.remainingTime()))) ||
@@ -232,8 +236,8 @@ private:
         }
         for (Command& c : e.wire)
             drawFault(c);
-        // Another program changes one of the cells or a mode (never the update-mode
-        // pair), unless its line would take up a fault meant for the worker.
+        // Another program changes a cell or a mode (never the update-mode pair), unless its line would
+        // take up a fault meant for the worker.
         QString change = QString("mwg mwg mwg trgmode:on trgmode:off setfloat:n setfloat:f loop:i loop:v")
                              .split(' ')
                              .at(pick(9));
@@ -248,7 +252,7 @@ private:
     Held held()
     {
         Held held;
-        for (const QString& word : sim.control("held") ? sim.lastReply().mid(3).split(' ') : QStringList())
+        for (const QString& word : control("held") ? sim.lastReply().mid(3).split(' ') : QStringList())
             held[word.section('=', 0, 0)] << word.section('=', 1).replace("\\s", " ");
         return held;
     }
@@ -263,7 +267,7 @@ private:
             otherSent += now && !e.other.isEmpty() && other.write(e.other.toLatin1() + '\r') > 1;
         };
         for (const Command& c : e.wire)
-            if (!c.fault.isEmpty() && !sim.control("once " + c.text + " " + c.fault))
+            if (!c.fault.isEmpty() && !control("once " + c.text + " " + c.fault))
                 return fail("the simulator refused the fault of " + c.describe() + ": " + sim.lastReply());
         if (!e.tasks.isEmpty()) {
             thread.post_action(e.tasks);
@@ -274,10 +278,9 @@ private:
                     "the worker did not finish the exchange"))
             return false;
         otherWrites(!during); // after it: the next exchange begins with the change
-        // Faults of commands not sent go; a version answered after them means
-        // the supply has received (and logged) every command before it, and an
-        // answer to the other program that it has taken in its write.
-        sim.control("once-clear");
+        // Faults of commands not sent go; a version answered after them means the supply has received
+        // (and logged) every command before it, an answer to the other program that it took its write.
+        control("once-clear");
         const int versions = versionsRead;
         auto settled = [&] {
             return versionsRead > versions && (otherAnswers += other.readAll().count('\n')) >= otherSent;
@@ -316,8 +319,7 @@ private:
             planned << (c.set ? c.text : QString());
             first = first && !c.set;
             stopped = stopped || (c.set && !sent);
-            // A poll set's faults, and those of a query the poll sends too,
-            // may have met another instance of the command.
+            // A poll set's faults, and a query's the poll sends too, may meet another instance of it.
             if (!sent || e.tasks.isEmpty() || pollCommands.contains(c.text))
                 continue;
             if (c.lost && known)
@@ -338,10 +340,9 @@ private:
         return true;
     }
 
-    // Each record handed out in this exchange shows, for a field it marks read, a value the
-    // supply held since that field was last read (at most since the exchange before, once a
-    // record caught up with the supply): never a cut or stale reply's value, nor one the
-    // supply had left before the worker read the field again.
+    // Each record handed out in this exchange shows, for a field it marks read, a value the supply held
+    // since that field was last read (since the exchange before, once a record caught up with the supply):
+    // never a cut or stale reply's value, nor one the supply had left before the worker read it again.
     bool checkReports(const Held& now)
     {
         for (auto it = now.cbegin(); it != now.cend(); ++it)
@@ -358,8 +359,7 @@ private:
             }
         }
         records.records.clear();
-        // Records handed out later were read after this exchange began, or
-        // after its memory reads, which leave no older value behind.
+        // Later records were read after this exchange began, or after its memory reads (no older value).
         for (const QString& field : qAsConst(caughtUp))
             allowed[field] = setOf(before[field]) + setOf(now[field]);
         for (const ps_task& task : e.tasks)
