@@ -21,3 +21,11 @@ void SupplyCommands::forgetClient(const void* client)
 {
     clientPrivileges.remove(client);
 }
+
+QString SupplyCommands::privilegesOf(const void* client) const
+{
+    // A change of the unit's level that no command has seen yet applies to everyone.
+    if (state.privileges != unitPrivileges)
+        return state.privileges;
+    return clientPrivileges.value(client, unitPrivileges);
+}

@@ -4,14 +4,18 @@
 #include "faultswitches.h"
 #include "supplycommands.h"
 #include "supplyconnection.h"
+#include "supplystate.h"
 
 #include <QTcpSocket>
+
+#include <iterator>
 
 CommandServer::CommandServer(SupplyCommands& c, FaultSwitches& f, CommandLog& l, qint64 max, QObject* parent)
     : QObject(parent), commands(c), faults(f), log(l), maxCommand(max)
 {
     clock.start();
     connect(&server, &QTcpServer::newConnection, this, &CommandServer::acceptConnections);
+    noteHeld();
 }
 
 bool CommandServer::listen(const QHostAddress& address, quint16 port, QString* error)
@@ -49,6 +53,31 @@ void CommandServer::closeAll()
     const QList<SupplyConnection*> all = connections;
     for (SupplyConnection* c : all)
         c->drop();
+}
+
+HeldValues::Snapshot CommandServer::heldNow()
+{
+    // The fields a client reads back, as "get" names them.
+    static const char* const names[] = {"status_text", "current", "voltage",     "temperature", "leakage",
+                                        "dc_link",     "model",   "version",     "id",          "limits",
+                                        "caps",        "loop",    "update_mode", "trigger",     "float",
+                                        "polarity",    "pmode",   "pconnections"};
+    SupplyState& state = commands.supplyState();
+    HeldValues::Snapshot now;
+    for (const char* name : names) {
+        QString value;
+        state.field(QLatin1String(name), &value);
+        now.append({QLatin1String(name), value});
+    }
+    static QStringList cells;
+    for (int cell = cells.size(); cell < SupplyState::MemoryCells; ++cell)
+        cells << QStringLiteral("mem:%1").arg(cell);
+    now.reserve(int(std::size(names)) + SupplyState::MemoryCells + 1);
+    for (int cell = 0; cell < SupplyState::MemoryCells; ++cell)
+        now.append({cells.at(cell), state.memory.at(cell)});
+    now.append({QStringLiteral("privileges"),
+                commands.privilegesOf(connections.isEmpty() ? nullptr : connections.first())});
+    return now;
 }
 
 QByteArray CommandServer::garbageReply()
@@ -117,12 +146,15 @@ void CommandServer::handleCommand(SupplyConnection* connection, const CommandFra
         body = SupplyReply::refusalBody(Nak::UnknownParameter);
     } else if (oneShot && shot.kind == Shot::Kind::Refuse) {
         body = SupplyReply::refusalBody(shot.number);
+    } else if (oneShot && shot.kind == Shot::Kind::Reply) {
+        body = shot.body;
     } else if (refusal != faults.refusals.constEnd()) {
         body = SupplyReply::refusalBody(*refusal);
     } else if (fixed != faults.fixedReplies.constEnd()) {
         body = *fixed;
     } else {
         const SupplyReply reply = commands.executeFor(connection, text);
+        noteHeld();
         if (reply.kind == SupplyReply::Silent)
             return;
         body = reply.body();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandframer.h"
+#include "heldvalues.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -39,10 +40,17 @@ public:
     // What is sent in place of a reply when garbage is switched on.
     static QByteArray garbageReply();
 
+    // Notes the state's present values (after a command or a control line
+    // changed them); takeHeld() gives every value noted since it was last
+    // called. `privileges` is the level of the first open connection.
+    void noteHeld() { held.note(heldNow()); }
+    QString takeHeld() { return held.take(heldNow()); }
+
 private:
     void acceptConnections();
     void forget(SupplyConnection* connection);
     QByteArray frameReply(const QString& body) const;
+    HeldValues::Snapshot heldNow();
 
     SupplyCommands& commands;
     FaultSwitches& faults;
@@ -53,4 +61,5 @@ private:
     QElapsedTimer clock;
     int unanswered = 0;
     qint64 received = 0;
+    HeldValues held;
 };

@@ -41,7 +41,7 @@ bool parseInt(const QString& text, int* value, int min)
 const char* const helpText =
     "refuse KEY CODE | refuse-clear [KEY] | reply KEY BODY | reply-clear [KEY] | ignore KEY | "
     "ignore-clear [KEY] | stale KEY BODY | stale-clear [KEY] | delay MS | delay KEY MS | delay-clear [KEY] | "
-    "once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY | once-clear [KEY] | "
+    "once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY|reply BODY | once-clear [KEY] | held | "
     "stall on|off | chunk N [GAP_MS] | "
     "garbage on|off | "
     "nul off|inside|after | drop-after N|off | refuse-connections on|off | close-all | connections | "
@@ -154,8 +154,8 @@ QString ControlCommands::execute(const QString& input)
         } else if (kind == QLatin1String("refuse")) {
             shot.kind = K::Refuse;
             good = good && parseInt(arg, &shot.number, 0);
-        } else if (kind == QLatin1String("stale")) {
-            shot.kind = K::Stale;
+        } else if (kind == QLatin1String("stale") || kind == QLatin1String("reply")) {
+            shot.kind = kind == QLatin1String("stale") ? K::Stale : K::Reply;
             shot.body = unescaped(arg);
         } else if (kind == QLatin1String("nul") || kind == QLatin1String("ignore")) {
             shot.kind = kind == QLatin1String("nul") ? K::Nul : K::Ignore;
@@ -163,7 +163,8 @@ QString ControlCommands::execute(const QString& input)
             good = false;
         }
         if (!good)
-            return err(QStringLiteral("usage: once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY"));
+            return err(QStringLiteral(
+                "usage: once KEY late MS|split MS|nul|refuse CODE|ignore|stale BODY|reply BODY"));
         faults.once[key].append(shot);
         return ok;
     }
@@ -246,6 +247,9 @@ QString ControlCommands::execute(const QString& input)
         return ok + QLatin1Char(' ') + QString::number(server ? server->receivedBytes() : 0);
     if (verb == QLatin1String("port"))
         return ok + QLatin1Char(' ') + QString::number(server ? server->port() : 0);
+    if (verb == QLatin1String("held"))
+        return server ? ok + QLatin1Char(' ') + server->takeHeld()
+                      : err(QStringLiteral("no command port yet"));
 
     if (verb == QLatin1String("fields"))
         return ok + QLatin1Char(' ') + SupplyState::fieldNames().join(QLatin1Char(' '));
@@ -255,6 +259,8 @@ QString ControlCommands::execute(const QString& input)
         QString why;
         if (!state.setField(first.toLower(), unescaped(tail), &why))
             return err(why);
+        if (server)
+            server->noteHeld();
         return ok;
     }
     if (verb == QLatin1String("get")) {

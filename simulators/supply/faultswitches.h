@@ -13,10 +13,10 @@ struct FaultSwitches {
 
     // A fault for the next matching command only ("once KEY ...").
     struct OneShot {
-        enum class Kind { Late, Split, Nul, Refuse, Ignore, Stale };
+        enum class Kind { Late, Split, Nul, Refuse, Ignore, Stale, Reply };
         Kind kind = Kind::Late;
         int number = 0; // Late, Split: ms; Refuse: code
-        QString body;   // Stale
+        QString body;   // Stale, Reply
     };
 
     QMap<QString, int> refusals;         // key -> refusal code

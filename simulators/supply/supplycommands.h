@@ -85,6 +85,9 @@ public:
     // and a change of that level reaches every client. (clientprivileges.cpp)
     SupplyReply executeFor(const void* client, const QString& received);
     void forgetClient(const void* client);
+    // The level a client holds now (the unit's for one that sent nothing yet).
+    QString privilegesOf(const void* client) const;
+    SupplyState& supplyState() { return state; }
     void addCommand(const QString& word, Handler handler);
     QStringList words() const;
 

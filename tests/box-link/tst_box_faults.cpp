@@ -393,7 +393,7 @@ private slots:
         qInfo("seed %u (BOX_FAULTS_SEED=%u repeats this run)", seed, seed);
         FaultRun run(seed);
         QVERIFY2(run.start(), qPrintable(run.failure));
-        // A ceiling on the work done: so many steps, or what 30 s hold.
+        // A ceiling on the work done: so many steps, or what 30 s hold; a floor, half a loaded machine's.
         QElapsedTimer clock;
         clock.start();
         int steps = 0;
@@ -401,6 +401,7 @@ private slots:
             QVERIFY2(run.step(steps), qPrintable(run.failure));
         }
         qInfo("%d steps, %d exchanges", steps, run.exchanges());
+        QVERIFY2(run.exchanges() >= 90, qPrintable(QString::number(run.exchanges()) + " exchanges"));
     }
 };
 

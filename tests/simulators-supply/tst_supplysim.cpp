@@ -167,6 +167,16 @@ private slots:
         QVERIFY(!sim.control(QStringLiteral("set nosuchfield 1")));
         QVERIFY(sim.lastReply().startsWith(QLatin1String("ERR")));
         QVERIFY(!sim.control(QStringLiteral("frobnicate")));
+        // Every value a field took since the last ask, in order, the present one last; and every
+        // field's present value.
+        QVERIFY(sim.control(QStringLiteral("held")));
+        client.exchange("MWG:94:a b\r");
+        QVERIFY(sim.control(QStringLiteral("set mem 94 x")));
+        client.exchange("MWG:94:c\r");
+        QVERIFY(sim.control(QStringLiteral("held")));
+        QVERIFY2(sim.lastReply().endsWith(QLatin1String(" mem:94=A\\sB mem:94=x mem:94=C")) &&
+                     sim.lastReply().contains(QLatin1String(" id=1042 ")),
+                 qPrintable(sim.lastReply()));
     }
 };
 
@@ -236,6 +246,10 @@ private slots:
             << QStringList{QStringLiteral("set enforce_privileges on")}
             << QList<QByteArray>{"MWG:2:X", "MWG:30:X", "PASSWORD:superadmin", "MWG:2:X"}
             << QList<QByteArray>{"NAK:05", "AK", "AK", "AK"};
+        QTest::newRow("another reply once, not executed")
+            << QStringList{QStringLiteral("once mwi reply MST:1")}
+            << QList<QByteArray>{"MWI:2", "MWI:?", "MWI:3", "MWI:?"}
+            << QList<QByteArray>{"MST:1", "MWI:0.0000", "AK", "MWI:3.0000"};
         QTest::newRow("waveform") << QStringList{}
                                   << QList<QByteArray>{"WAVEFORM:START",       "MON",
                                                        "WAVEFORM:START",       "WAVEFORM:POINTS:1:2:3",

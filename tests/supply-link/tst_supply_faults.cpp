@@ -1,23 +1,18 @@
-// A seeded fault schedule against supply-sim: what the windows post (poll
-// sets, memory reads, page Saves, mode changes, waveform loads, set-points,
-// the password) in random order, each command answered in time, late, in two
-// pieces, with a NUL, after a stale line, refused or never. After every
-// exchange: each memory cell and field the record holds is the supply's; the
-// supply received only what the script queued, each once; no set step of an
-// action follows one not sent or not answered, or a refused step that needed
-// acceptance; no cut or stale reply was taken.
-//
-// SUPPLY_FAULTS_SEED repeats a run. Built with FAULTS_BENCH this is
-// bench_supply_faults: fresh seeds one after another for the seconds given
-// (default 120), printing the exchanges run and the violations found.
+// A seeded fault schedule against supply-sim: what the windows post in random order, each
+// command answered in time, late, in two pieces, with a NUL, after a stale line, refused, with
+// another reply or never, while another program writes cells and modes. After every exchange:
+// each record the worker handed out shows only values the supply held meanwhile, or marks them
+// not read; the supply received only what was queued, once; no set step follows one not sent,
+// not answered, or needed and not accepted; an update-mode cell taken before its mode was
+// turned down is put back. SUPPLY_FAULTS_SEED repeats a run. Built with FAULTS_BENCH this is
+// bench_supply_faults: fresh seeds for the seconds given (default 120), printing the exchanges
+// run and the violations found.
 
 #include "ps_comm.h"
-#include "ps_thread.h"
 #include "simulatorprocess.h"
 #include "workerfixture.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
@@ -27,65 +22,56 @@
 namespace
 {
 
-constexpr int waitTime = 80;           // ms per reply wait
+constexpr int waitTime = 20;           // ms per reply wait
 constexpr int deadline = 4 * waitTime; // the longest wait of one exchange
+constexpr int margin = 300;            // ms past a deadline that a busy machine does not eat up
 using T = ps_thread;
+using Held = QHash<QString, QStringList>; // field -> the values it took, the present one last
+const QStringList kinds =
+    QString("poll set,memory read,page Save,mode,mode,waveform,set-point,password").split(',');
 
-const QStringList pollCommands{"VER",      "MRG:130",   "MRID",      "MPLST",        "MRT",
-                               "MGC",      "MLIMITS:?", "PMODE",     "PCONNECTIONS", "LOOP:?",
-                               "UPMODE:?", "TRGMODE",   "SETFLOAT:?"};
+const QStringList pollCommands =
+    QString("VER MRG:130 MRID MPLST MRT MGC MLIMITS:? PMODE PCONNECTIONS LOOP:? UPMODE:? TRGMODE SETFLOAT:?")
+        .split(' ');
 
 bool changesSupply(const QString& command)
 {
     static const QStringList words{"MWG",   "MSAVE",   "MWI",      "MWV",       "MON",       "MOFF",
                                    "LOOP:", "UPMODE:", "TRGMODE:", "WAVEFORM:", "PASSWORD:", "SETFLOAT:"};
     for (const QString& word : words)
-        if (command.startsWith(word, Qt::CaseInsensitive) && !command.endsWith(QLatin1String(":?")))
+        if (command.startsWith(word) && !command.endsWith(QLatin1String(":?")))
             return true;
     return false;
 }
 
-enum class Fault { None, Late, Split, Nul, Stale, Refuse, Ignore };
-
 struct Command {
-    explicit Command(const QString& text) : text(text), set(changesSupply(text)) {}
+    Command(const QString& t, bool needed) : text(t), set(changesSupply(t)), needsAcceptance(needed) {}
     QString text;
     bool set;
-    bool needsAcceptance = false;
-    Fault fault = Fault::None;
-    int ms = 0;
-    QString stale;
-
-    // No whole reply can have come alone in time (a late or split one only
-    // with a margin a busy machine cannot eat up; the save waits 40 s).
-    bool cannotBeAnswered() const
-    {
-        return fault == Fault::Nul || fault == Fault::Stale || fault == Fault::Ignore ||
-               ((fault == Fault::Late || fault == Fault::Split) && ms >= 2 * deadline && text != "MSAVE");
-    }
-    // As the simulator's one-shot fault line has it.
-    QString faultText() const
-    {
-        static const char* const names[] = {"", "late ", "split ", "nul", "stale ", "refuse 05", "ignore"};
-        return names[int(fault)] + (fault == Fault::Stale ? stale
-                                    : fault < Fault::Nul  ? QString::number(ms)
-                                                          : "");
-    }
-    QString describe() const { return fault == Fault::None ? text : text + " [" + faultText() + "]"; }
+    bool needsAcceptance; // a step the later ones depend on
+    QString fault;        // the simulator's one-shot fault for it (empty: none)
+    bool lost = false;    // no whole reply of it can come alone in time
+    QString describe() const { return fault.isEmpty() ? text : text + " [" + fault + "]"; }
 };
 
 struct Exchange {
     QString what;
     QList<ps_task> tasks; // one action; none: a poll set
     QList<Command> wire;  // what the tasks send, in order
-    double current = 0;   // for a set-point
+    QString other;        // another program's write (in lower case), during the exchange or after it
 };
+
+QSet<QString> setOf(const QStringList& values)
+{
+    return QSet<QString>(values.cbegin(), values.cend());
+}
 
 class FaultSchedule
 {
 public:
     explicit FaultSchedule(quint32 seed)
-        : seed(seed), rng(seed), sim(QStringLiteral("supply-sim")), thread(30), recorder(&thread)
+        : seed(seed), rng(seed), sim(QStringLiteral("supply-sim")), thread(5), recorder(&thread),
+          records(&thread)
     {
         auto unknownCommand = [this](QString command) { unknown << command.remove('\r'); };
         QObject::connect(&thread, &T::commandUnanswered, &recorder, unknownCommand);
@@ -94,29 +80,30 @@ public:
                          [this](ps_data d) { versionsRead += d.version_read; });
         QObject::connect(&thread, &T::float_mode_read, &recorder, [this](ps_data) { ++pollSets; });
     }
-    ~FaultSchedule()
-    {
-        thread.stop();
-        sim.stop();
-    }
 
     bool start()
     {
+        end = QDeadlineTimer(30000);
         if (!sim.start({"--noise", "0", "--firmware-port", "0"}))
             return false;
-        configureWorker(thread, sim.port(), waitTime, 30);
+        configureWorker(thread, sim.port(), waitTime, 5);
         thread.start();
-        return recorder.waitForState(QAbstractSocket::ConnectedState) &&
-               QTest::qWaitFor([this] { return versionsRead > 0; }, 20000);
+        if (!recorder.waitForState(QAbstractSocket::ConnectedState) ||
+            !QTest::qWaitFor([this] { return versionsRead > 0; }, 20000))
+            return false;
+        other.connectToHost(QHostAddress::LocalHost, sim.port()); // after the worker: the level held is its
+        if (!other.waitForConnected(10000) || (before = held()).isEmpty())
+            return false;
+        logSeen = sim.commandLog().size();
+        return checkReports(before);
     }
 
-    // Exchanges until the time or the count runs out, or the first violation.
-    void runFor(int ms, int most)
+    // Exchanges until the time runs out (waits included) or the first violation.
+    void runFor(int ms)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (failure.isEmpty() && clock.elapsed() < ms && exchanges < most)
-            runOne();
+        end = QDeadlineTimer(ms);
+        while (!end.hasExpired() && runOne())
+            ++exchanges;
     }
 
     const quint32 seed;
@@ -126,264 +113,280 @@ public:
 private:
     int pick(int n) { return int(rng.bounded(quint32(n))); }
 
-    QString simValue(const QString& field)
-    {
-        sim.control(QStringLiteral("get ") + field);
-        return sim.lastReply().mid(3);
-    }
-
-    bool fail(const Exchange& e, const QString& why)
+    bool fail(const QString& why)
     {
         QStringList wire;
         for (const Command& c : e.wire)
             wire << c.describe();
-        const QStringList log = sim.commandLog();
-        failure = QStringLiteral("seed %1, exchange %2 (%3): %4\n  its commands: %5\n  the supply's last: %6")
-                      .arg(seed)
-                      .arg(exchanges)
-                      .arg(e.what, why, wire.join(", "), log.mid(log.size() - 30).join(' '));
+        failure = QStringLiteral("seed %1, exchange %2 (%3): ").arg(seed).arg(exchanges).arg(e.what) + why +
+                  "\n  its commands: " + wire.join(", ") + "; another program's: " + e.other +
+                  "\n  the supply received: " + sim.commandLog().mid(logSeen, 60).join(' ');
         return false;
     }
 
-    void drawFault(Command& c)
+    // Waits at most 10 s for `done`; a wait the run's end cut short is no violation. A control line
+    // waits no longer than the run either.
+    bool control(const QString& l) { return sim.control(l, int(qBound(1LL, end.remainingTime(), 20000LL))); }
+
+    bool waited(const std::function<bool()>& done, const char* what)
     {
-        // The key "TRGMODE" would catch "TRGMODE:ON" too.
-        if (c.text == "TRGMODE" || pick(100) < 60)
-            return;
-        c.fault = Fault(1 + pick(c.text == "MSAVE" ? 5 : 6)); // no silence for a 40 s wait
-        c.ms = deadline / 2 + pick(deadline * 11 / 2);        // 0.5 to 6 times the deadline
-        QString echo = c.text;
-        echo.remove(":?");
-        // Another command's reply, or this one's with another value.
-        const QHash<QString, QString> other{{"MPLST", "1.2500:2.5000:00000001"},
-                                            {"MLIMITS", "-1.0:1.0:-2.0:2.0"},
-                                            {"VER", "ORTX\\s100-50:9.9.9"}};
-        c.stale = c.set || pick(3) == 0 ? QStringList{"AK", "NAK:07", "MST:00000001"}.at(pick(3))
-                                        : echo + ':' + other.value(echo, "Z" + QString::number(pick(1000)));
+        return waitUntil(done, QDeadlineTimer(qMin<qint64>(10000, end.remainingTime()))) ||
+               (!end.hasExpired() && fail(what));
     }
 
-    Exchange plan()
+    // Late, split, NUL, stale, refused, ignored, another reply; more refusals for a step the later
+    // ones depend on, no silence for the save (it waits 40 s), no other reply to a query, none for
+    // "TRGMODE" (as a key it would catch "TRGMODE:ON" too).
+    void drawFault(Command& c)
     {
-        Exchange e;
-        auto post = [&](int id, const QStringList& commands, const QString& p1 = {}, const QString& p2 = {}) {
+        int kind = 1 + pick(c.text == "MSAVE" ? 5 : c.set ? 7 : 6);
+        if (c.needsAcceptance && pick(4) == 0)
+            kind = 5 + 2 * pick(2); // refused, or another reply
+        else if (c.text == "TRGMODE" || pick(100) < 75)
+            kind = 0;
+        const int ms = pick(8) ? deadline / 2 + pick(deadline) : deadline + margin + pick(deadline);
+        // Another command's reply, or this one's with another value; another reply to a set command.
+        const QStringList bodies = QString("AK NAK:07 MST:00000001 AKK NAK MPLST:1.2500:2.5000:00000001 "
+                                           "MLIMITS:-1.0:1.0:-2.0:2.0 VER:ORTX\\s100-50:9.9.9")
+                                       .split(' ');
+        const QString echo = QString(c.text).remove(":?") + ':';
+        const QString body = kind == 7 ? bodies.at(2 + pick(3))
+                             : c.set || pick(3) == 0
+                                 ? bodies.at(pick(3))
+                                 : bodies.filter(echo).value(0, echo + 'Z' + QString::number(pick(1000)));
+        c.fault = QStringList{"", "late #", "split #", "nul", "stale $", "refuse 05", "ignore", "reply $"}
+                      .value(kind)
+                      .replace('#', QString::number(ms))
+                      .replace('$', body);
+        // A late or split reply only with a margin a busy machine cannot eat up; the save waits 40 s.
+        c.lost = kind == 3 || kind == 4 || kind == 6 ||
+                 (kind && kind < 3 && ms >= deadline + margin && c.text != "MSAVE");
+    }
+
+    void plan()
+    {
+        e = Exchange();
+        auto post = [&](int id, const QStringList& commands, const QString& p1 = {}, const QString& p2 = {},
+                        bool needed = false) {
             e.tasks << T::step(id, p1, p2);
+            e.tasks.last().needs_acceptance = needed;
             for (const QString& c : commands)
-                e.wire << Command(c);
+                e.wire << Command(c, needed);
         };
         QStringList cells; // 3 to 5 are slow, 130 the capabilities; 113 is the update-mode cell
-        for (int n = 1 + pick(4); cells.size() < n;) {
-            const QString cell = pick(4) == 0 ? QStringLiteral("113") : QString::number(10 + pick(90));
-            if (!cells.contains(cell))
+        for (int n = 1 + pick(4); cells.size() < n;)
+            if (const QString cell = pick(4) ? QString::number(10 + pick(20)) : "113"; !cells.contains(cell))
                 cells << cell;
-        }
-        const bool on = pick(2);
-        switch (pick(8)) {
+        const int kind = pick(8), on = pick(2);
+        const double current = (pick(2001) - 1000) / 100.0;
+        e.what = kinds.at(kind);
+        switch (kind) {
         case 0:
-            e.what = "poll set";
             for (const QString& c : pollCommands)
-                e.wire << Command(c);
-            break;
-        case 1:
-            e.what = "memory read";
-            for (const QString& cell : cells)
-                post(T::TaskReadMemory, {"MRG:" + cell}, cell);
+                e.wire << Command(c, false);
             break;
         case 2:
-            e.what = "page Save";
             for (const QString& cell : cells) {
                 const QString value = QStringLiteral("v%1.%2").arg(pick(100)).arg(pick(10));
                 post(T::TaskWriteMemory, {"MWG:" + cell + ":" + value}, cell, value);
             }
             post(T::TaskSave, {"MSAVE"});
+            Q_FALLTHROUGH(); // and reads back
+        case 1:
             for (const QString& cell : cells)
                 post(T::TaskReadMemory, {"MRG:" + cell}, cell);
             break;
         case 3:
-            e.what = "update mode";
-            post(on ? T::TaskUpdateAnalog : T::TaskUpdateNormal,
-                 {on ? "MWG:113:3" : "MWG:113:0", on ? "UPMODE:ANALOG" : "UPMODE:NORMAL"});
-            e.wire[0].needsAcceptance = e.wire[1].needsAcceptance = true;
+        case 4: {
+            // An update, trigger, float or loop mode set off or on, saved and read back.
+            const int m = 3 * pick(4);
+            const QList<int> ids{T::TaskUpdateNormal,     T::TaskUpdateAnalog,     T::TaskReadUpdateMode,
+                                 T::TaskWriteTriggerMode, T::TaskWriteTriggerMode, T::TaskReadTriggerMode,
+                                 T::TaskWriteFloatMode,   T::TaskWriteFloatMode,   T::TaskReadFloatMode,
+                                 T::TaskLoopVoltage,      T::TaskLoopCurrent,      T::TaskReadLoopMode};
+            const QStringList words =
+                QString("MWG:113:0+UPMODE:NORMAL MWG:113:3+UPMODE:ANALOG UPMODE:? TRGMODE:OFF "
+                        "TRGMODE:ON TRGMODE SETFLOAT:F SETFLOAT:N SETFLOAT:? LOOP:V LOOP:I LOOP:?")
+                    .split(' ');
+            post(ids.at(m + on), words.at(m + on).split('+'),
+                 QStringList{"", "", "", "0", "1", "", "F", "N", "", "", "", ""}.at(m + on), {}, true);
             post(T::TaskSave, {"MSAVE"});
-            post(T::TaskReadUpdateMode, {"UPMODE:?"});
+            post(ids.at(m + 2), {words.at(m + 2)});
             break;
-        case 4:
-            e.what = "trigger mode";
-            post(T::TaskWriteTriggerMode, {on ? "TRGMODE:ON" : "TRGMODE:OFF"}, on ? "1" : "0");
-            post(T::TaskSave, {"MSAVE"});
-            post(T::TaskReadTriggerMode, {"TRGMODE"});
-            break;
+        }
         case 5: {
-            e.what = "waveform load";
             const QString periods = QString::number(pick(10));
             QStringList points;
             for (int i = 0; i < 3 + pick(5); ++i)
                 points << QString::number(pick(200) / 100.0, 'f', 2);
             post(T::TaskWaveformStop, {"WAVEFORM:STOP"});
-            post(T::TaskWaveformPeriods, {"WAVEFORM:N_PERIODS:" + periods}, periods);
-            post(T::TaskWaveformPoints, {"WAVEFORM:POINTS:" + points.join(':')}, points.join(':'));
-            e.tasks.last().needs_acceptance = e.wire.last().needsAcceptance = true;
+            post(T::TaskWaveformPeriods, {"WAVEFORM:N_PERIODS:" + periods}, periods, {}, true);
+            post(T::TaskWaveformPoints, {"WAVEFORM:POINTS:" + points.join(':')}, points.join(':'), {}, true);
             post(T::TaskWaveformStart, {"WAVEFORM:START"}); // refused while the output is off
             break;
         }
         case 6:
-            e.what = "set-point";
-            e.current = (pick(2001) - 1000) / 100.0;
-            post(T::TaskWriteCurrent, {"MWI:" + QString::number(e.current, 'f', 10)});
+            thread.set_current(current);
+            post(T::TaskWriteCurrent, {"MWI:" + QString::number(current, 'f', 10)});
             break;
-        default: {
-            e.what = "password";
+        default:
             const QString password = QStringList{"admin", "superadmin", "guess"}.at(pick(3));
             post(T::TaskSetPassword, {"PASSWORD:" + password}, password);
             post(T::TaskReadPrivileges, {"PASSWORD:?"});
         }
-        }
         for (Command& c : e.wire)
             drawFault(c);
-        return e;
+        // Another program changes a cell or a mode (never the update-mode pair), unless its line would
+        // take up a fault meant for the worker.
+        QString change = QString("mwg mwg mwg trgmode:on trgmode:off setfloat:n setfloat:f loop:i loop:v")
+                             .split(' ')
+                             .at(pick(9));
+        if (change == "mwg")
+            change = QStringLiteral("mwg:%1:w%2").arg(cells.at(pick(cells.size()))).arg(pick(100));
+        for (const Command& c : e.wire)
+            change = c.text == change.toUpper() || change.startsWith("mwg:113:") ? QString() : change;
+        e.other = pick(2) ? change : QString();
+    }
+
+    // Every value each field took since the last ask (none: the simulator did not say).
+    Held held()
+    {
+        Held held;
+        for (const QString& word : control("held") ? sim.lastReply().mid(3).split(' ') : QStringList())
+            held[word.section('=', 0, 0)] << word.section('=', 1).replace("\\s", " ");
+        return held;
     }
 
     bool runOne()
     {
-        const Exchange e = plan();
-        ++exchanges;
-        const int logStart = sim.commandLog().size();
-        const int errorsStart = recorder.replyErrors.size();
+        plan();
+        const int errorsStart = recorder.replyErrors.size(), sets = pollSets, syncs = recorder.syncs;
+        const bool during = pick(2); // the other program writes while it runs, or after it
         unknown.clear();
-        for (const Command& c : e.wire) {
-            if (c.fault != Fault::None && !sim.control("once " + c.text + " " + c.faultText()))
-                return fail(e, "the simulator refused the fault of " + c.describe() + ": " + sim.lastReply());
-        }
-        if (e.tasks.isEmpty()) {
-            const int sets = pollSets;
-            if (!QTest::qWaitFor([&] { return pollSets >= sets + 2; }, 60000))
-                return fail(e, "the poll sets did not run");
-        } else {
-            thread.set_current(e.current);
-            const int syncs = recorder.syncs;
+        auto otherWrites = [&](bool now) {
+            otherSent += now && !e.other.isEmpty() && other.write(e.other.toLatin1() + '\r') > 1;
+        };
+        for (const Command& c : e.wire)
+            if (!c.fault.isEmpty() && !control("once " + c.text + " " + c.fault))
+                return fail("the simulator refused the fault of " + c.describe() + ": " + sim.lastReply());
+        if (!e.tasks.isEmpty()) {
             thread.post_action(e.tasks);
             thread.set_task(T::TaskSync);
-            if (!QTest::qWaitFor([&] { return recorder.syncs > syncs; }, 60000))
-                return fail(e, "the worker did not finish the exchange");
         }
-        // Faults of commands not sent go; a version answered after them means
-        // the supply has received (and logged) every command before it.
-        sim.control("once-clear");
+        otherWrites(during);
+        if (!waited([&] { return e.tasks.isEmpty() ? pollSets >= sets + 2 : recorder.syncs > syncs; },
+                    "the worker did not finish the exchange"))
+            return false;
+        otherWrites(!during); // after it: the next exchange begins with the change
+        // Faults of commands not sent go; a version answered after them means the supply has received
+        // (and logged) every command before it, an answer to the other program that it took its write.
+        control("once-clear");
         const int versions = versionsRead;
-        if (!QTest::qWaitFor([&] { return versionsRead > versions; }, 30000))
-            return fail(e, "the supply's version was not read again");
-        return checkLog(e, sim.commandLog().mid(logStart), errorsStart) && checkRecord(e);
+        auto settled = [&] {
+            return versionsRead > versions && (otherAnswers += other.readAll().count('\n')) >= otherSent;
+        };
+        if (!waited(settled, "the supply's version was not read again, or the other program not answered"))
+            return false;
+        const Held now = held();
+        if (now.isEmpty())
+            return fail("the simulator did not say what it held: " + sim.lastReply());
+        const QStringList log = sim.commandLog();
+        const bool good = checkLog(log.mid(logSeen), errorsStart, now) && checkReports(now);
+        logSeen = log.size();
+        before = now;
+        return good;
     }
 
-    bool checkLog(const Exchange& e, const QStringList& log, int errorsStart)
+    bool checkLog(const QStringList& log, int errorsStart, const Held& now)
     {
-        QStringList changes, planned;
+        QStringList changes, planned, turnedDown; // turned down: refused, or answered with another reply
         for (const QString& line : log)
-            if (changesSupply(line))
+            if (changesSupply(line)) // the other program's lines are in lower case
                 changes << line;
-        for (const Command& c : e.wire)
-            if (c.set)
-                planned << c.text;
-        for (const QString& line : qAsConst(changes))
-            if (!planned.contains(line) && !(e.what == "update mode" && line.startsWith("MWG:113:")))
-                return fail(e, "the supply received " + line + ", which the script did not queue now");
-        bool stopped = false, first = true;
+        for (int i = errorsStart; i < recorder.replyErrors.size(); ++i)
+            turnedDown << QString(recorder.replyErrors.at(i).first).remove('\r');
+        const QStringList cell = now["mem:113"];
+        bool stopped = false, first = true, cellTaken = false;
         for (const Command& c : e.wire) {
-            const int sent = c.set ? changes.count(c.text) : log.count(c.text);
+            const bool sent = (c.set ? changes : log).contains(c.text);
             const QString name = PS_Comm::reportedCommand(c.text);
-            const bool known = !unknown.contains(name);
-            if (c.set && sent > 1)
-                return fail(e, c.describe() + " was sent twice");
-            if (c.set && sent && stopped)
-                return fail(e, c.describe() + " was sent after a step not sent or not answered");
-            if (c.set && !sent && !stopped && !first)
-                return fail(e, c.describe() + " was held back after a step that was answered");
+            const bool known = !unknown.contains(name),
+                       accepted = known && !c.lost && !turnedDown.contains(name);
+            if (c.set && sent == stopped && (sent || !first))
+                return fail(c.describe() +
+                            (sent ? " was sent after a step not sent, not answered or not accepted"
+                                  : " was held back though no step before it ended the action"));
+            planned << (c.set ? c.text : QString());
             first = first && !c.set;
             stopped = stopped || (c.set && !sent);
-            // A poll set's faults, and those of a query the poll sends too,
-            // may have met another instance of the command.
+            // A poll set's faults, and a query's the poll sends too, may meet another instance of it.
             if (!sent || e.tasks.isEmpty() || pollCommands.contains(c.text))
                 continue;
-            if (c.cannotBeAnswered() && known)
-                return fail(e, c.describe() + " was taken as answered");
-            bool refused = false;
-            for (int i = errorsStart; i < recorder.replyErrors.size(); ++i)
-                refused = refused || (recorder.replyErrors.at(i).first == name + '\r' &&
-                                      recorder.replyErrors.at(i).second > 0);
-            stopped =
-                stopped || (c.set && (!known || c.cannotBeAnswered() || (c.needsAcceptance && refused)));
-            if ((c.text == "PASSWORD:admin" || c.text == "PASSWORD:superadmin") && c.fault != Fault::Refuse &&
-                c.fault != Fault::Ignore)
-                privileges = c.text.mid(9).toUpper();
+            if (c.lost && known)
+                return fail(c.describe() + " was taken as answered");
+            stopped = stopped || (c.set && (c.needsAcceptance ? !accepted : !known || c.lost));
+            if (c.needsAcceptance && c.text.startsWith("MWG:113:"))
+                cellTaken = accepted;
+            if (c.text.startsWith("UPMODE:") && cellTaken && known && !accepted) {
+                planned << "MWG:113:" + cell.first(); // the pair is put back
+                if (cell.last() != cell.first())
+                    return fail(QStringLiteral("%1 was turned down and cell 113 holds \"%2\", not \"%3\"")
+                                    .arg(c.describe(), cell.last(), cell.first()));
+            }
         }
+        for (const QString& line : qAsConst(changes))
+            if (changes.count(line) > planned.count(line))
+                return fail("the supply received " + line + ", which the script did not queue now, or twice");
         return true;
     }
 
-    // A field the script changes holds a value the supply had since the
-    // record last held the supply's own.
-    bool tracked(const Exchange& e, const char* field, const QString& have, const QString& supply)
+    // Each record handed out in this exchange shows, for a field it marks read, a value the supply held
+    // since that field was last read (since the exchange before, once a record caught up with the supply):
+    // never a cut or stale reply's value, nor one the supply had left before the worker read it again.
+    bool checkReports(const Held& now)
     {
-        QStringList& allowed = history[field];
-        allowed << supply;
-        if (!allowed.contains(have))
-            return fail(e, QStringLiteral("%1 is \"%2\", the supply's \"%3\"").arg(field, have, supply));
-        if (have == supply)
-            allowed = QStringList{supply};
-        return true;
-    }
-
-    bool checkRecord(const Exchange& e)
-    {
-        ps_data d;
-        thread.get_ps_data(d);
-        for (int cell = 0; cell < ps_data::memory_size; ++cell) {
-            const bool read = d.memory_read.at(cell);
-            const QString supply = read ? simValue(QStringLiteral("mem %1").arg(cell)) : QString();
-            if (d.memory.at(cell) != supply)
-                return fail(e, QStringLiteral("memory cell %1 is \"%2\" (%3), the supply's \"%4\"")
-                                   .arg(cell)
-                                   .arg(d.memory.at(cell), read ? "read" : "not read", supply));
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            allowed[it.key()] += setOf(it.value());
+        QSet<QString> caughtUp;
+        for (const ps_data& d : qAsConst(records.records)) {
+            for (const auto& f : fieldsShown(d)) {
+                const QSet<QString>& values = allowed[f.first];
+                if (!values.contains(f.second))
+                    return fail(QStringLiteral("a record shows %1 \"%2\"; the supply held %3")
+                                    .arg(f.first, f.second, QStringList(values.values()).join(" | ")));
+                if (f.second == now[f.first].last())
+                    caughtUp << f.first;
+            }
         }
-        const QString limits = d.limits.join(':');
-        // Read on this connection, or never read: the supply's or empty.
-        const QList<QPair<QString, QString>> fields{
-            {d.status_read ? QString::number(d.status_flags, 16) : "",
-             QString::number(simValue("status").toUInt(nullptr, 16), 16)},
-            {d.readings_read ? d.current + ':' + d.voltage : "",
-             simValue("current") + ':' + simValue("voltage")},
-            {d.version_read ? d.model_text + ':' + d.version : "",
-             simValue("model") + ':' + simValue("version")},
-            {limits == ":::" ? "" : limits, simValue("limits")},
-            {d.id, simValue("id")},
-            {d.loop_mode, simValue("loop")},
-            {d.float_mode, simValue("float")},
-            {d.pmode, simValue("pmode")},
-            {d.pconnections, simValue("pconnections")},
-            {d.capabilities, simValue("caps")}};
-        for (const auto& field : fields)
-            if (!field.first.isEmpty() && field.first != field.second)
-                return fail(e, QStringLiteral("the record holds \"%1\", the supply \"%2\"")
-                                   .arg(field.first, field.second));
-        return tracked(e, "update_mode", d.update_mode, simValue("update_mode")) &&
-               tracked(e, "trigger_mode", d.trigger_mode, simValue("trigger")) &&
-               tracked(e, "privileges", d.privileges, privileges);
+        records.records.clear();
+        // Later records were read after this exchange began, or after its memory reads (no older value).
+        for (const QString& field : qAsConst(caughtUp))
+            allowed[field] = setOf(before[field]) + setOf(now[field]);
+        for (const ps_task& task : e.tasks)
+            if (task.id == T::TaskReadMemory)
+                allowed["mem:" + task.params.first()] = setOf(now["mem:" + task.params.first()]);
+        return true;
     }
 
     QRandomGenerator rng;
     SimulatorProcess sim;
-    ps_thread thread;
+    ps_thread thread; // ended, and so stopped, before the simulator
     WorkerRecorder recorder;
+    RecordCollector records;
+    QTcpSocket other; // another program on the supply's port
+    Exchange e;       // the one running
+    QDeadlineTimer end;
     QStringList unknown; // commands the worker reported unanswered or not sent in this exchange
-    int versionsRead = 0;
-    int pollSets = 0;
-    QHash<QString, QStringList> history{{"update_mode", {""}}, {"trigger_mode", {""}}, {"privileges", {""}}};
-    QString privileges = QStringLiteral("USER");
+    Held before;         // what the supply held in the exchange before
+    QHash<QString, QSet<QString>> allowed; // per field, what a record may show as read
+    int versionsRead = 0, pollSets = 0, otherSent = 0, otherAnswers = 0, logSeen = 0;
 };
 
 quint32 seedToUse()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("SUPPLY_FAULTS_SEED")
-                             ? qEnvironmentVariable("SUPPLY_FAULTS_SEED").toUInt()
-                             : quint32(QDateTime::currentMSecsSinceEpoch());
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("SUPPLY_FAULTS_SEED").toUInt(&given);
+    seed = given ? seed : quint32(QDateTime::currentMSecsSinceEpoch());
     std::printf("fault schedule seed %u (SUPPLY_FAULTS_SEED=%u repeats it)\n", seed, seed);
     std::fflush(stdout);
     return seed;
@@ -396,24 +399,22 @@ quint32 seedToUse()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 budget = 1000LL * (argc > 1 ? QByteArray(argv[1]).toInt() : 120);
+    const QDeadlineTimer budget(1000LL * (argc > 1 ? QByteArray(argv[1]).toInt() : 120));
     const quint32 seed = seedToUse();
-    QElapsedTimer clock;
-    clock.start();
     int runs = 0, exchanges = 0, violations = 0;
-    while (clock.elapsed() < budget) {
+    while (!budget.hasExpired()) {
         FaultSchedule run(seed + quint32(runs++));
         if (!run.start()) {
             std::fprintf(stderr, "cannot start supply-sim and the worker\n");
             return 1;
         }
-        run.runFor(int(qMin<qint64>(30000, budget - clock.elapsed())), 1 << 20);
+        run.runFor(int(qMin<qint64>(30000, budget.remainingTime())));
         exchanges += run.exchanges;
         if (!run.failure.isEmpty())
             std::printf("%d. %s\n", ++violations, qPrintable(run.failure));
     }
-    std::printf("fault schedule: %d runs (seeds %u to %u), %d exchanges, %d violations, %.1f s\n", runs, seed,
-                seed + quint32(runs) - 1, exchanges, violations, clock.elapsed() / 1000.0);
+    std::printf("fault schedule: %d runs (seeds %u to %u), %d exchanges, %d violations\n", runs, seed,
+                seed + quint32(runs) - 1, exchanges, violations);
     return 0;
 }
 
@@ -424,20 +425,17 @@ class SupplyFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // 25 s of exchanges, waits included; fewer than 100 would say little.
+    void faultSchedule()
     {
         if (!QFileInfo::exists(SimulatorProcess::programPath("supply-sim")))
             QSKIP("supply-sim is not built");
-    }
-
-    // At most about 25 s of exchanges: a ceiling on the work, not a wait.
-    void faultSchedule()
-    {
         FaultSchedule run(seedToUse());
         QVERIFY(run.start());
-        run.runFor(25000, 400);
+        run.runFor(25000);
         qInfo("%d exchanges", run.exchanges);
         QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        QVERIFY2(run.exchanges >= 100, qPrintable(QString::number(run.exchanges) + " exchanges"));
     }
 };
 
