@@ -390,6 +390,14 @@ void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
         // The wire layer waits in short slices and tells a reply wait that
         // ran out itself.
         break;
+    case QSerialPort::ReadError:
+        // Readiness the event loop saw after a wait of the wire layer had
+        // already taken the bytes: the read finds nothing, which the port
+        // reports as a read error. A port that is gone reports a resource
+        // error instead.
+        if (serial && serial->isOpen())
+            serial->clearError();
+        break;
     default:
         emit connection_changed(connection_code, connected);
         break;

@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 
 class LiteralWorkerTest : public QObject
@@ -300,14 +303,29 @@ private slots:
         QCOMPARE(count("status:?") - polls, 2);
     }
 
-    // Stopped from elsewhere while two samples wait for their block: the
-    // poll that learns it leaves nothing of the run behind, so the next run
-    // neither begins quiet nor carries those samples.
-    void stopLearnedFromAPollLeavesNothingBehind()
+    // Every sample of a run reaches data_updated, those of its half-filled
+    // block too, before what ends the run is told. A run stopped leaves
+    // nothing behind: the next neither begins quiet nor carries its samples.
+    void lastSamplesOfARunArePassedOn_data()
     {
-        box->change([](LiteralBox::State& s) {
+        QTest::addColumn<QString>("end"); // what tells that the run ended
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QByteArray>("freq");
+        QTest::newRow("stopped from elsewhere") << "status_updated" << 7 << QByteArray("100");
+        QTest::newRow("stopped here, 12 samples at 1 Hz") << "sentrel_stop_acquire" << 12 << QByteArray("1");
+        QTest::newRow("disconnected") << "connection_changed" << 7 << QByteArray("100");
+        QTest::newRow("started again from elsewhere") << "acquisition_restarted" << 7 << QByteArray("100");
+    }
+    void lastSamplesOfARunArePassedOn()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, lines);
+        QFETCH(QByteArray, freq);
+        box->change([&](LiteralBox::State& s) {
             s.lines_per_tick = 0;
-            s.lines_with_start = 7;
+            s.lines_with_start = lines;
+            s.lines_after_stop = 0;
+            s.freq = freq;
         });
         startRig(200);
         QVERIFY(connected(QStringLiteral("BOX 1")));
@@ -319,16 +337,88 @@ private slots:
             const Dcct_data& d = rig->thread->data;
             return (d.buf_select ? d.time_b : d.time_a).size();
         };
+        const int full = lines / 5;
         QVERIFY(tickUntil([&] {
             deliverPostedEvents();
-            return rig->blocks.size() == 1 && halfSize() == 2;
+            return rig->blocks.size() == full && halfSize() == lines % 5;
         }));
+        const int statuses = rig->statuses.size(), asked = count("status:?");
+        if (end == "status_updated") {
+            box->change([](LiteralBox::State& s) { s.acquiring = false; });
+            QVERIFY(tickUntil([this] { return !isAcquiring(); }));
+        } else if (end == "sentrel_stop_acquire") {
+            rig->thread->enqueue(3, QStringLiteral("OFF"));
+            QVERIFY(tick());
+        } else if (end == "connection_changed") {
+            rig->stop();
+        } else {
+            box->change([](LiteralBox::State& s) {
+                s.counter = 1;
+                s.lines_per_tick = 1;
+            });
+            QVERIFY(tickUntil([this] {
+                deliverPostedEvents();
+                return !rig->restarts.isEmpty();
+            }));
+        }
+        // The end told (for a poll: its report that the box stopped) after the last block.
+        QVERIFY(rig->waitFor([&] {
+            const auto stopped = std::find_if(rig->statuses.begin() + statuses, rig->statuses.end(),
+                                              [](const Dcct_data& d) { return !d.acquiring; });
+            return rig->blocks.size() > full && (end != "status_updated" || stopped != rig->statuses.end());
+        }));
+        const auto nth = [this](const QString& name, int n) {
+            for (int i = 0; i < rig->order.size(); ++i) {
+                if (rig->order.at(i) == name && n-- == 0)
+                    return i;
+            }
+            return -1;
+        };
+        int told = end == "connection_changed" ? rig->order.lastIndexOf(end) : rig->order.indexOf(end);
+        for (int i = statuses; end == "status_updated"; ++i) {
+            if (!rig->statuses.at(i).acquiring) {
+                told = nth(end, i);
+                break;
+            }
+        }
+        QVERIFY(nth("data_updated", full) < told);
+        QVector<double> times, expected;
+        for (int i = 0; i <= full; ++i) {
+            const Dcct_data& b = rig->blocks.at(i);
+            times += b.buf_select ? b.time_a : b.time_b;
+            QCOMPARE(b.run, 1);
+        }
+        for (int c = 1; c <= lines; ++c)
+            expected << (c == 1 ? 0 : c / freq.toDouble());
+        QCOMPARE(times, expected);
+        if (end == "connection_changed")
+            return;
+        if (end == "acquisition_restarted") {
+            // The new run: timed from its own counter, its temperatures
+            // left out until a status word read after the restart gave them.
+            QCOMPARE(rig->restarts.first().run, 2);
+            QVERIFY(tickUntil([&] {
+                deliverPostedEvents();
+                return rig->blocks.size() > full + 2;
+            }));
+            QVERIFY(count("status:?") > asked);
+            QVector<double> ext;
+            for (int i = full + 1; i < rig->blocks.size(); ++i) {
+                const Dcct_data& b = rig->blocks.at(i);
+                QCOMPARE(b.run, 2);
+                ext += b.buf_select ? b.ext_t_a : b.ext_t_b;
+            }
+            const Dcct_data& first = rig->blocks.at(full + 1);
+            QCOMPARE((first.buf_select ? first.time_a : first.time_b).first(), 0.0);
+            QVERIFY(ext.contains(24.5));
+            QVERIFY(std::is_sorted(ext.begin(), ext.end(),
+                                   [](double a, double b) { return std::isnan(a) && !std::isnan(b); }));
+            return;
+        }
         box->change([](LiteralBox::State& s) {
-            s.acquiring = false;
+            s.freq = "100";
             s.lines_with_start = 0;
         });
-        QVERIFY(tickUntil([this] { return !isAcquiring(); }));
-
         QVERIFY(startAcquisition());
         QVERIFY(tick()); // the first tick of the new stream
         QVERIFY(!isQuiet());
@@ -339,9 +429,65 @@ private slots:
             deliverPostedEvents();
             return rig->blocks.size() > blocks;
         }));
+        QVector<double> next;
+        checkBlock(rig->blocks.at(blocks), &next);
+        QCOMPARE(next.first(), 0.0);
+        QCOMPARE(rig->blocks.at(blocks).run, 2);
+    }
+
+    // The box's channels changed while it streams: its lines change length.
+    // No sample is lost; one whose line does not fit the layout known has no
+    // temperatures, the box's status word is asked for the new layout, and
+    // from then on each temperature is under its own graph.
+    void linesOfAnotherLayoutKeepTheirSample_data()
+    {
+        QTest::addColumn<bool>("adcBefore"); // external temperature throughout, ADC before or after
+        QTest::newRow("fewer fields") << true;
+        QTest::newRow("more fields") << false;
+    }
+    void linesOfAnotherLayoutKeepTheirSample()
+    {
+        QFETCH(bool, adcBefore);
+        box->change([&](LiteralBox::State& s) { s.adc_t = adcBefore; });
+        startRig();
+        QVERIFY(connected(QStringLiteral("BOX 1")));
+        QVERIFY(holdTicks());
+        rig->thread->polling = false;
+        QVERIFY(startAcquisition());
+        QVERIFY(tickUntil([this] {
+            deliverPostedEvents();
+            return !rig->blocks.isEmpty();
+        }));
+        const int asked = count("status:?");
+        box->change([&](LiteralBox::State& s) { s.adc_t = !adcBefore; });
+        const auto adcOf = [](const Dcct_data& b, int i) {
+            return (b.buf_select ? b.adc_t_a : b.adc_t_b).value(i, qQNaN());
+        };
+        QVERIFY(tickUntil([&] {
+            deliverPostedEvents();
+            return rig->blocks.size() > 3 && (adcOf(rig->blocks.last(), 4) == 38.25) != adcBefore;
+        }));
+        QVERIFY(count("status:?") > asked);
+        QCOMPARE(rig->statuses.last().line_layout, adcBefore ? 2 : 3);
+        // Sample by sample: the old layout's temperatures, then none, then the new one's.
+        int phase = 0;
         QVector<double> times;
-        checkBlock(rig->blocks.at(blocks), &times);
-        QCOMPARE(times.first(), 0.0);
+        for (const Dcct_data& b : qAsConst(rig->blocks)) {
+            const QVector<double>& t = b.buf_select ? b.time_a : b.time_b;
+            const QVector<double>& ext = b.buf_select ? b.ext_t_a : b.ext_t_b;
+            times += t;
+            for (int i = 0; i < t.size(); ++i) {
+                const bool carried = ext.value(i, qQNaN()) == 24.5;
+                QVERIFY(carried || (std::isnan(ext.value(i, qQNaN())) && std::isnan(adcOf(b, i))));
+                const int now = !carried ? 1 : (adcOf(b, i) == 38.25) == adcBefore ? 0 : 2;
+                QVERIFY2(now >= phase && (now != 0 || std::isnan(adcOf(b, i)) != adcBefore),
+                         qPrintable(QString::number(t[i])));
+                phase = now;
+            }
+        }
+        QCOMPARE(phase, 2);
+        for (int i = 2; i < times.size(); ++i)
+            QVERIFY2(qAbs(times[i] - times[i - 1] - 0.01) < 1e-9, qPrintable(QString::number(times[i])));
     }
 
     // A box that keeps streaming through the greeting's "PRINT:OFF" (though
