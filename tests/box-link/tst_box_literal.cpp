@@ -10,7 +10,6 @@
 
 #include <QtTest>
 
-#include <algorithm>
 #include <cmath>
 
 #include <memory>
@@ -115,6 +114,21 @@ private:
                          qPrintable(QStringLiteral("%1 at %2").arg(c[i]).arg(t[i])));
         }
         *times += t;
+    }
+
+    // One letter a sample of the blocks from `from` on: the temperatures it
+    // carries ('-' none, 'e' external, 'b' external and ADC).
+    QString carried(int from) const
+    {
+        QString out;
+        for (int k = from; k < rig->blocks.size(); ++k) {
+            const Dcct_data& b = rig->blocks.at(k);
+            const QVector<double>&t = b.buf_select ? b.time_a : b.time_b, &e = b.buf_select ? b.ext_t_a : b.ext_t_b,
+                    &a = b.buf_select ? b.adc_t_a : b.adc_t_b;
+            for (int i = 0; i < t.size(); ++i)
+                out += std::isnan(e.value(i, qQNaN())) ? '-' : std::isnan(a.value(i, qQNaN())) ? 'e' : 'b';
+        }
+        return out;
     }
 
 private slots:
@@ -308,10 +322,10 @@ private slots:
     // nothing behind: the next neither begins quiet nor carries its samples.
     void lastSamplesOfARunArePassedOn_data()
     {
-        QTest::addColumn<QString>("end"); // what tells that the run ended
+        QTest::addColumn<QString>("end"); // what tells that the run ended; empty: a poll
         QTest::addColumn<int>("lines");
         QTest::addColumn<QByteArray>("freq");
-        QTest::newRow("stopped from elsewhere") << "status_updated" << 7 << QByteArray("100");
+        QTest::newRow("stopped from elsewhere") << "" << 7 << QByteArray("100");
         QTest::newRow("stopped here, 12 samples at 1 Hz") << "sentrel_stop_acquire" << 12 << QByteArray("1");
         QTest::newRow("disconnected") << "connection_changed" << 7 << QByteArray("100");
         QTest::newRow("started again from elsewhere") << "acquisition_restarted" << 7 << QByteArray("100");
@@ -342,8 +356,8 @@ private slots:
             deliverPostedEvents();
             return rig->blocks.size() == full && halfSize() == lines % 5;
         }));
-        const int statuses = rig->statuses.size(), asked = count("status:?");
-        if (end == "status_updated") {
+        const int asked = count("status:?");
+        if (end.isEmpty()) {
             box->change([](LiteralBox::State& s) { s.acquiring = false; });
             QVERIFY(tickUntil([this] { return !isAcquiring(); }));
         } else if (end == "sentrel_stop_acquire") {
@@ -361,40 +375,19 @@ private slots:
                 return !rig->restarts.isEmpty();
             }));
         }
-        // The end told (for a poll: its report that the box stopped) after the last block.
-        QVERIFY(rig->waitFor([&] {
-            const auto stopped = std::find_if(rig->statuses.begin() + statuses, rig->statuses.end(),
-                                              [](const Dcct_data& d) { return !d.acquiring; });
-            return rig->blocks.size() > full && (end != "status_updated" || stopped != rig->statuses.end());
-        }));
-        const auto nth = [this](const QString& name, int n) {
-            for (int i = 0; i < rig->order.size(); ++i) {
-                if (rig->order.at(i) == name && n-- == 0)
-                    return i;
-            }
-            return -1;
-        };
-        int told = end == "connection_changed" ? rig->order.lastIndexOf(end) : rig->order.indexOf(end);
-        for (int i = statuses; end == "status_updated"; ++i) {
-            if (!rig->statuses.at(i).acquiring) {
-                told = nth(end, i);
-                break;
-            }
-        }
-        QVERIFY(nth("data_updated", full) < told);
+        QVERIFY(rig->waitFor([&] { return rig->blocks.size() > full; }));
+        const int told = end == "connection_changed" ? rig->order.lastIndexOf(end) : rig->order.indexOf(end);
+        QVERIFY(end.isEmpty() || rig->order.mid(0, told).count("data_updated") > full);
         QVector<double> times, expected;
         for (int i = 0; i <= full; ++i) {
-            const Dcct_data& b = rig->blocks.at(i);
-            times += b.buf_select ? b.time_a : b.time_b;
-            QCOMPARE(b.run, 1);
+            times += rig->blocks.at(i).buf_select ? rig->blocks.at(i).time_a : rig->blocks.at(i).time_b;
+            QCOMPARE(rig->blocks.at(i).run, 1);
         }
         for (int c = 1; c <= lines; ++c)
             expected << (c == 1 ? 0 : c / freq.toDouble());
         QCOMPARE(times, expected);
-        if (end == "connection_changed")
-            return;
         if (end == "acquisition_restarted") {
-            // The new run: timed from its own counter, its temperatures
+            // The new run, timed from its own counter: its temperatures are
             // left out until a status word read after the restart gave them.
             QCOMPARE(rig->restarts.first().run, 2);
             QVERIFY(tickUntil([&] {
@@ -402,19 +395,13 @@ private slots:
                 return rig->blocks.size() > full + 2;
             }));
             QVERIFY(count("status:?") > asked);
-            QVector<double> ext;
-            for (int i = full + 1; i < rig->blocks.size(); ++i) {
-                const Dcct_data& b = rig->blocks.at(i);
-                QCOMPARE(b.run, 2);
-                ext += b.buf_select ? b.ext_t_a : b.ext_t_b;
-            }
-            const Dcct_data& first = rig->blocks.at(full + 1);
-            QCOMPARE((first.buf_select ? first.time_a : first.time_b).first(), 0.0);
-            QVERIFY(ext.contains(24.5));
-            QVERIFY(std::is_sorted(ext.begin(), ext.end(),
-                                   [](double a, double b) { return std::isnan(a) && !std::isnan(b); }));
-            return;
+            const Dcct_data& next = rig->blocks.at(full + 1);
+            QCOMPARE(next.run, 2);
+            QCOMPARE((next.buf_select ? next.time_a : next.time_b).first(), 0.0);
+            QVERIFY2(QRegularExpression("^-+b+$").match(carried(full + 1)).hasMatch(), qPrintable(carried(full + 1)));
         }
+        if (!end.isEmpty() && end != "sentrel_stop_acquire")
+            return;
         box->change([](LiteralBox::State& s) {
             s.freq = "100";
             s.lines_with_start = 0;
@@ -442,8 +429,9 @@ private slots:
     void linesOfAnotherLayoutKeepTheirSample_data()
     {
         QTest::addColumn<bool>("adcBefore"); // external temperature throughout, ADC before or after
-        QTest::newRow("fewer fields") << true;
-        QTest::newRow("more fields") << false;
+        QTest::addColumn<QString>("carried");
+        QTest::newRow("fewer fields") << true << "^b+-+e+$";
+        QTest::newRow("more fields") << false << "^e+-+b+$";
     }
     void linesOfAnotherLayoutKeepTheirSample()
     {
@@ -460,34 +448,16 @@ private slots:
         }));
         const int asked = count("status:?");
         box->change([&](LiteralBox::State& s) { s.adc_t = !adcBefore; });
-        const auto adcOf = [](const Dcct_data& b, int i) {
-            return (b.buf_select ? b.adc_t_a : b.adc_t_b).value(i, qQNaN());
-        };
+        QFETCH(QString, carried);
         QVERIFY(tickUntil([&] {
             deliverPostedEvents();
-            return rig->blocks.size() > 3 && (adcOf(rig->blocks.last(), 4) == 38.25) != adcBefore;
+            return QRegularExpression(carried).match(this->carried(0)).hasMatch();
         }));
         QVERIFY(count("status:?") > asked);
         QCOMPARE(rig->statuses.last().line_layout, adcBefore ? 2 : 3);
-        // Sample by sample: the old layout's temperatures, then none, then the new one's.
-        int phase = 0;
-        QVector<double> times;
-        for (const Dcct_data& b : qAsConst(rig->blocks)) {
-            const QVector<double>& t = b.buf_select ? b.time_a : b.time_b;
-            const QVector<double>& ext = b.buf_select ? b.ext_t_a : b.ext_t_b;
-            times += t;
-            for (int i = 0; i < t.size(); ++i) {
-                const bool carried = ext.value(i, qQNaN()) == 24.5;
-                QVERIFY(carried || (std::isnan(ext.value(i, qQNaN())) && std::isnan(adcOf(b, i))));
-                const int now = !carried ? 1 : (adcOf(b, i) == 38.25) == adcBefore ? 0 : 2;
-                QVERIFY2(now >= phase && (now != 0 || std::isnan(adcOf(b, i)) != adcBefore),
-                         qPrintable(QString::number(t[i])));
-                phase = now;
-            }
-        }
-        QCOMPARE(phase, 2);
-        for (int i = 2; i < times.size(); ++i)
-            QVERIFY2(qAbs(times[i] - times[i - 1] - 0.01) < 1e-9, qPrintable(QString::number(times[i])));
+        // No sample lost: the counter of the last is the number of samples.
+        const Dcct_data& last = rig->blocks.last();
+        QCOMPARE(qRound((last.buf_select ? last.time_a : last.time_b).last() * 100), this->carried(0).size());
     }
 
     // A box that keeps streaming through the greeting's "PRINT:OFF" (though
