@@ -123,8 +123,8 @@ private:
         QString out;
         for (int k = from; k < rig->blocks.size(); ++k) {
             const Dcct_data& b = rig->blocks.at(k);
-            const QVector<double>&t = b.buf_select ? b.time_a : b.time_b, &e = b.buf_select ? b.ext_t_a : b.ext_t_b,
-                    &a = b.buf_select ? b.adc_t_a : b.adc_t_b;
+            const QVector<double>&t = b.buf_select ? b.time_a : b.time_b,
+                  &e = b.buf_select ? b.ext_t_a : b.ext_t_b, &a = b.buf_select ? b.adc_t_a : b.adc_t_b;
             for (int i = 0; i < t.size(); ++i)
                 out += std::isnan(e.value(i, qQNaN())) ? '-' : std::isnan(a.value(i, qQNaN())) ? 'e' : 'b';
         }
@@ -398,7 +398,8 @@ private slots:
             const Dcct_data& next = rig->blocks.at(full + 1);
             QCOMPARE(next.run, 2);
             QCOMPARE((next.buf_select ? next.time_a : next.time_b).first(), 0.0);
-            QVERIFY2(QRegularExpression("^-+b+$").match(carried(full + 1)).hasMatch(), qPrintable(carried(full + 1)));
+            QVERIFY2(QRegularExpression("^-+b+$").match(carried(full + 1)).hasMatch(),
+                     qPrintable(carried(full + 1)));
         }
         if (!end.isEmpty() && end != "sentrel_stop_acquire")
             return;

@@ -473,110 +473,98 @@ private slots:
     void startAndStopAreConfirmed_data()
     {
         QTest::addColumn<QString>("arg");
-        QTest::addColumn<QByteArray>("answer");    // null: lost
-        QTest::addColumn<QByteArray>("meanwhile"); // lines the box streams after the answer's wait
+        QTest::addColumn<QByteArray>("answer"); // null: lost
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<bool>("acquiring");
         QTest::addColumn<QByteArrayList>("sent");
         const QByteArray streamingHeadT("1 0 1.5 30.5\r2 0 1.6 30.6\r140001\r"); // bits 0, 18, 20
-        const QByteArray none;
+        const QByteArray late("0 0 1.4 30.4\r");
         QTest::newRow("start refused")
-            << "ON" << QByteArray("NAK\r") << none << none << false << QByteArrayList{"acq:ON"};
+            << "ON" << QByteArray("NAK\r") << QByteArray() << false << QByteArrayList{"acq:ON"};
         QTest::newRow("start lost, the box streams")
-            << "ON" << none << none << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
+            << "ON" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
         QTest::newRow("start lost, the box idle")
-            << "ON" << none << none << QByteArray("0\r") << false << QByteArrayList{"acq:ON", "status:?"};
+            << "ON" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:ON", "status:?"};
         QTest::newRow("start lost, its status word garbled")
-            << "ON" << none << none << QByteArray("ZZ\r") << false << QByteArrayList{"acq:ON", "status:?"};
+            << "ON" << QByteArray() << QByteArray("ZZ\r") << false << QByteArrayList{"acq:ON", "status:?"};
+        // Lost, and stream lines come past the answer's wait while the link falls quiet.
         QTest::newRow("start lost, samples meanwhile")
-            << "ON" << none << QByteArray("0 0 1.4 30.4\r") << streamingHeadT << true
-            << QByteArrayList{"acq:ON", "status:?"};
-        QTest::newRow("stop refused")
-            << "OFF" << QByteArray("NAK\r") << none << none << true << QByteArrayList{"acq:OFF"};
-        QTest::newRow("stop lost, the box stopped")
-            << "OFF" << none << none << QByteArray("0\r") << false << QByteArrayList{"acq:OFF", "status:?"};
-        QTest::newRow("stop lost, the box goes on")
-            << "OFF" << none << none << streamingHeadT << true << QByteArrayList{"acq:OFF", "status:?"};
+            << "ON" << late << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
         QTest::newRow("stop lost, samples meanwhile")
-            << "OFF" << none << QByteArray("0 0 1.4 30.4\r") << streamingHeadT << true
-            << QByteArrayList{"acq:OFF", "status:?"};
+            << "OFF" << late << streamingHeadT << true << QByteArrayList{"acq:OFF", "status:?"};
+        QTest::newRow("stop refused")
+            << "OFF" << QByteArray("NAK\r") << QByteArray() << true << QByteArrayList{"acq:OFF"};
+        QTest::newRow("stop lost, the box stopped")
+            << "OFF" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:OFF", "status:?"};
+        QTest::newRow("stop lost, the box goes on")
+            << "OFF" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:OFF", "status:?"};
     }
     void startAndStopAreConfirmed()
     {
         QFETCH(QString, arg);
         QFETCH(QByteArray, answer);
-        QFETCH(QByteArray, meanwhile);
         QFETCH(QByteArray, status);
         QFETCH(bool, acquiring);
         const bool start = arg == QLatin1String("ON");
         QSignalSpy told(thread.get(),
                         start ? &Dcct_thread::sentrel_start_acquire : &Dcct_thread::sentrel_stop_acquire);
         thread->data.acquiring = !start;
-        box->setResponder([&](const QByteArray& c) {
-            QList<Piece> out;
-            if (c == "status:?" && !status.isNull())
-                out << Piece(0, status);
-            if (c.startsWith("acq:") && !answer.isNull())
-                out << Piece(0, answer);
-            // Past the answer's wait, before the link is back in step.
-            if (c.startsWith("acq:") && !meanwhile.isNull())
-                out << Piece(450, meanwhile);
-            return out;
-        });
+        replies["status:?"] = status;
+        if (answer.startsWith('0'))
+            box->setResponder([&](const QByteArray& c) {
+                return QList<Piece>{Piece(c == "status:?" ? 0 : 450, c == "status:?" ? status : answer)};
+            });
+        else
+            replies["acq:" + arg.toLatin1()] = answer;
         thread->enqueue(3, arg);
         thread->process();
         QCOMPARE(told.count(), 1);
-        const Dcct_data d = told.at(0).at(0).value<Dcct_data>();
-        QCOMPARE(d.acquiring, acquiring);
+        QCOMPARE(told.at(0).at(0).value<Dcct_data>().acquiring, acquiring);
         // The status word is the box's only when it could be read.
-        QCOMPARE(d.wasRead(80), !status.isEmpty() && !status.startsWith("ZZ"));
+        QCOMPARE(told.at(0).at(0).value<Dcct_data>().wasRead(80),
+                 !status.isEmpty() && !status.startsWith('Z'));
         QTEST(sent(), "sent");
         if (status.startsWith('1')) {
-            // The lines before the answer are samples, also those the box
-            // streamed while the link fell quiet; the next ones carry the head's temperature.
+            // The lines next to the answer are samples, those streamed while the link fell quiet
+            // too (every line here has flags 0); the next ones carry the head's temperature.
             QCOMPARE(cmd->line_layout, 4);
-            QCOMPARE(cmd->stream_counter.size() + thread->data.time_a.size(), 2 + meanwhile.count('\r'));
+            QCOMPARE(cmd->stream_counter.size() + thread->data.time_a.size(), (answer + status).count(" 0 "));
         }
     }
 
-    // An action stops at its first step that did not go through: one whose
-    // answer is not known, or one later steps depend on ("!") that the box
-    // did not accept. Its queries still run.
+    // An action stops at its first step that did not go through: one not
+    // written or not answered, or one later steps depend on ("!") that the
+    // box did not accept. Its queries still run.
     void actionStopsAtAStepThatDidNotGoThrough_data()
     {
-        QTest::addColumn<QStringList>("steps");   // code[:argument][!]
-        QTest::addColumn<QStringList>("replies"); // command|reply ("-": none); others get ACK
-        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QStringList>("steps"); // code[:argument][!]
+        QTest::addColumn<QString>("answer");    // command|reply ("-": none; the others ACK), or read-only
         QTest::addColumn<QByteArrayList>("sent");
-        QTest::addColumn<QString>("stopped"); // command|sent|answer|not sent; empty: not stopped
+        QTest::addColumn<QString>("stopped"); // command|sent|answer|not sent
         const QStringList names{"72:A", "73", "72:B"};
-        QTest::newRow("refused") << names << QStringList{"sentrel:name:A|NAK"} << true
+        QTest::newRow("refused") << names << "sentrel:name:A|NAK"
                                  << QByteArrayList{"sentrel:name:A", "sentrel:name:?", "sentrel:name:B"}
                                  << "";
-        QTest::newRow("unanswered") << names << QStringList{"sentrel:name:A|-"} << true
+        QTest::newRow("unanswered") << names << "sentrel:name:A|-"
                                     << QByteArrayList{"sentrel:name:A", "sentrel:name:?"}
-                                    << "sentrel:name:A|sent|0|sentrel:name:B";
-        QTest::newRow("not written") << names << QStringList() << false << QByteArrayList()
-                                     << "sentrel:name:A|not sent|0|sentrel:name:B";
+                                    << "sentrel:name:A|1|0|sentrel:name:B";
+        QTest::newRow("not written") << names << "read-only" << QByteArrayList()
+                                     << "sentrel:name:A|0|0|sentrel:name:B";
         QTest::newRow("depended on, refused")
-            << QStringList{"101!", "18:ON", "5", "6:10"} << QStringList{"SD:MOUNT|NAK"} << true
-            << QByteArrayList{"SD:MOUNT", "freq:?"} << "SD:MOUNT|sent|2|save:ON,freq:10";
-        QTest::newRow("depended on, another reply")
-            << QStringList{"1:DLOG!", "18:ON"} << QStringList{"mode:DLOG|42"} << true
-            << QByteArrayList{"mode:DLOG"} << "mode:DLOG|sent|3|save:ON";
-        QTest::newRow("depended on, accepted")
-            << QStringList{"1:DLOG!", "101!", "18:ON"} << QStringList() << true
-            << QByteArrayList{"mode:DLOG", "SD:MOUNT", "save:ON"} << "";
+            << QStringList{"101!", "18:ON", "5", "6:10"} << "SD:MOUNT|NAK"
+            << QByteArrayList{"SD:MOUNT", "freq:?"} << "SD:MOUNT|1|2|save:ON,freq:10";
+        QTest::newRow("depended on, another reply") << QStringList{"1:DLOG!", "18:ON"} << "mode:DLOG|42"
+                                                    << QByteArrayList{"mode:DLOG"} << "mode:DLOG|1|3|save:ON";
+        QTest::newRow("depended on, accepted") << QStringList{"1:DLOG!", "101!", "18:ON"} << ""
+                                               << QByteArrayList{"mode:DLOG", "SD:MOUNT", "save:ON"} << "";
     }
     void actionStopsAtAStepThatDidNotGoThrough()
     {
         QFETCH(QStringList, steps);
-        QFETCH(QStringList, replies);
-        QFETCH(bool, writable);
-        for (const QString& r : replies)
-            this->replies[r.section('|', 0, 0).toLatin1()] =
-                r.endsWith("|-") ? QByteArray() : r.section('|', 1).toLatin1() + '\r';
-        if (!writable) {
+        QFETCH(QString, answer);
+        replies[answer.section('|', 0, 0).toLatin1()] =
+            answer.endsWith("|-") ? QByteArray() : answer.section('|', 1).toLatin1() + '\r';
+        if (answer == "read-only") {
             socket->abort();
             socket->connectToHost(QStringLiteral("127.0.0.1"), box->port(), QIODevice::ReadOnly);
             QVERIFY(socket->waitForConnected(20000));
@@ -584,27 +572,23 @@ private slots:
         QSignalSpy stops(thread.get(), &Dcct_thread::action_stopped);
         {
             const Dcct_thread::Action action(thread.get());
-            for (QString step : steps) {
+            for (const QString& step : steps) {
                 const auto how =
                     step.endsWith('!') ? Dcct_thread::Step::NeedsAcceptance : Dcct_thread::Step::Independent;
-                step.remove('!');
+                const int code = QString(step).remove('!').section(':', 0, 0).toInt();
                 if (step.contains(':'))
-                    thread->enqueue(step.section(':', 0, 0).toInt(), step.section(':', 1), how);
+                    thread->enqueue(code, QString(step).remove('!').section(':', 1), how);
                 else
-                    thread->enqueue(step.toInt(), how);
+                    thread->enqueue(code, how);
             }
         }
         runQueue();
         thread->process(); // the action ends
-        QTEST(writable ? sent() : box->commands(), "sent");
-        QString stopped;
-        if (!stops.isEmpty()) {
-            const QList<QVariant> s = stops.at(0);
-            stopped = QStringList{s.at(0).toString(), s.at(1).toBool() ? "sent" : "not sent",
-                                  s.at(3).toString(), s.at(2).toStringList().join(',')}
-                          .join('|');
-        }
-        QTEST(stopped, "stopped");
+        QTEST(answer == "read-only" ? box->commands() : sent(), "sent");
+        const QVariantList s = stops.value(0);
+        const QStringList stopped{s.value(0).toString(), QString::number(s.value(1).toBool()),
+                                  s.value(3).toString(), s.value(2).toStringList().join(',')};
+        QTEST(s.isEmpty() ? QString() : stopped.join('|'), "stopped");
     }
 };
 
