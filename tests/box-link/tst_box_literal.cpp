@@ -318,28 +318,45 @@ private slots:
     }
 
     // Every sample of a run reaches data_updated, those of its half-filled
-    // block too, before what ends the run is told. A run stopped leaves
-    // nothing behind: the next neither begins quiet nor carries its samples.
-    void lastSamplesOfARunArePassedOn_data()
+    // block too, before what ends the run is told, and a run stopped leaves
+    // nothing behind. A run the box started again is timed from its own
+    // counter, and its temperatures wait for a status word to give the
+    // layout; lines of a layout changed on the box keep their samples, ask
+    // for the box's status and then carry the new temperatures.
+    void runsKeepEverySample_data()
     {
-        QTest::addColumn<QString>("end"); // what tells that the run ended; empty: a poll
-        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("lines"); // streamed with the start
         QTest::addColumn<QByteArray>("freq");
-        QTest::newRow("stopped from elsewhere") << "" << 7 << QByteArray("100");
-        QTest::newRow("stopped here, 12 samples at 1 Hz") << "sentrel_stop_acquire" << 12 << QByteArray("1");
-        QTest::newRow("disconnected") << "connection_changed" << 7 << QByteArray("100");
-        QTest::newRow("started again from elsewhere") << "acquisition_restarted" << 7 << QByteArray("100");
+        QTest::addColumn<QString>("told");    // what tells it; empty: nothing
+        QTest::addColumn<QString>("carried"); // the temperatures of the samples after it (carried())
+        QTest::newRow("stopped from elsewhere") << "poll" << 7 << QByteArray("100") << ""
+                                                << "";
+        QTest::newRow("stopped here, 12 samples at 1 Hz")
+            << "stop" << 12 << QByteArray("1") << "sentrel_stop_acquire"
+            << "";
+        QTest::newRow("disconnected") << "disconnect" << 7 << QByteArray("100") << "connection_changed"
+                                      << "";
+        QTest::newRow("started again from elsewhere")
+            << "restart" << 7 << QByteArray("100") << "acquisition_restarted"
+            << "^-+b+$";
+        QTest::newRow("lines with fewer fields") << "adc off" << 7 << QByteArray("100") << ""
+                                                 << "^b+-+e+$";
+        QTest::newRow("lines with more fields") << "adc on" << 7 << QByteArray("100") << ""
+                                                << "^e+-+b+$";
     }
-    void lastSamplesOfARunArePassedOn()
+    void runsKeepEverySample()
     {
-        QFETCH(QString, end);
+        QFETCH(QString, event);
         QFETCH(int, lines);
         QFETCH(QByteArray, freq);
+        const bool layout = event.startsWith("adc");
         box->change([&](LiteralBox::State& s) {
             s.lines_per_tick = 0;
             s.lines_with_start = lines;
             s.lines_after_stop = 0;
             s.freq = freq;
+            s.adc_t = event != "adc on";
         });
         startRig(200);
         QVERIFY(connected(QStringLiteral("BOX 1")));
@@ -357,27 +374,39 @@ private slots:
             return rig->blocks.size() == full && halfSize() == lines % 5;
         }));
         const int asked = count("status:?");
-        if (end.isEmpty()) {
+        QFETCH(QString, carried);
+        if (event == "poll") {
             box->change([](LiteralBox::State& s) { s.acquiring = false; });
             QVERIFY(tickUntil([this] { return !isAcquiring(); }));
-        } else if (end == "sentrel_stop_acquire") {
+        } else if (event == "stop") {
             rig->thread->enqueue(3, QStringLiteral("OFF"));
             QVERIFY(tick());
-        } else if (end == "connection_changed") {
+        } else if (event == "disconnect") {
             rig->stop();
         } else {
-            box->change([](LiteralBox::State& s) {
-                s.counter = 1;
+            box->change([&](LiteralBox::State& s) {
                 s.lines_per_tick = 1;
+                s.adc_t = layout ? !s.adc_t : s.adc_t;
+                s.counter = layout ? s.counter : 1;
             });
-            QVERIFY(tickUntil([this] {
+            QVERIFY(tickUntil([&] {
                 deliverPostedEvents();
-                return !rig->restarts.isEmpty();
+                return QRegularExpression(carried).match(this->carried(layout ? 0 : full + 1)).hasMatch();
             }));
+            QVERIFY(count("status:?") > asked);
+        }
+        if (layout) {
+            QCOMPARE(rig->statuses.last().line_layout, event == "adc on" ? 3 : 2);
+            // No sample lost: the counter of the last is the number of samples.
+            const Dcct_data& last = rig->blocks.last();
+            QCOMPARE(qRound((last.buf_select ? last.time_a : last.time_b).last() * 100),
+                     this->carried(0).size());
+            return;
         }
         QVERIFY(rig->waitFor([&] { return rig->blocks.size() > full; }));
-        const int told = end == "connection_changed" ? rig->order.lastIndexOf(end) : rig->order.indexOf(end);
-        QVERIFY(end.isEmpty() || rig->order.mid(0, told).count("data_updated") > full);
+        QFETCH(QString, told);
+        const int at = told == "connection_changed" ? rig->order.lastIndexOf(told) : rig->order.indexOf(told);
+        QVERIFY(told.isEmpty() || rig->order.mid(0, at).count("data_updated") > full);
         QVector<double> times, expected;
         for (int i = 0; i <= full; ++i) {
             times += rig->blocks.at(i).buf_select ? rig->blocks.at(i).time_a : rig->blocks.at(i).time_b;
@@ -386,22 +415,13 @@ private slots:
         for (int c = 1; c <= lines; ++c)
             expected << (c == 1 ? 0 : c / freq.toDouble());
         QCOMPARE(times, expected);
-        if (end == "acquisition_restarted") {
-            // The new run, timed from its own counter: its temperatures are
-            // left out until a status word read after the restart gave them.
-            QCOMPARE(rig->restarts.first().run, 2);
-            QVERIFY(tickUntil([&] {
-                deliverPostedEvents();
-                return rig->blocks.size() > full + 2;
-            }));
-            QVERIFY(count("status:?") > asked);
+        if (event == "restart") {
             const Dcct_data& next = rig->blocks.at(full + 1);
+            QCOMPARE(rig->restarts.first().run, 2);
             QCOMPARE(next.run, 2);
             QCOMPARE((next.buf_select ? next.time_a : next.time_b).first(), 0.0);
-            QVERIFY2(QRegularExpression("^-+b+$").match(carried(full + 1)).hasMatch(),
-                     qPrintable(carried(full + 1)));
         }
-        if (!end.isEmpty() && end != "sentrel_stop_acquire")
+        if (event == "restart" || event == "disconnect")
             return;
         box->change([](LiteralBox::State& s) {
             s.freq = "100";
@@ -421,44 +441,6 @@ private slots:
         checkBlock(rig->blocks.at(blocks), &next);
         QCOMPARE(next.first(), 0.0);
         QCOMPARE(rig->blocks.at(blocks).run, 2);
-    }
-
-    // The box's channels changed while it streams: its lines change length.
-    // No sample is lost; one whose line does not fit the layout known has no
-    // temperatures, the box's status word is asked for the new layout, and
-    // from then on each temperature is under its own graph.
-    void linesOfAnotherLayoutKeepTheirSample_data()
-    {
-        QTest::addColumn<bool>("adcBefore"); // external temperature throughout, ADC before or after
-        QTest::addColumn<QString>("carried");
-        QTest::newRow("fewer fields") << true << "^b+-+e+$";
-        QTest::newRow("more fields") << false << "^e+-+b+$";
-    }
-    void linesOfAnotherLayoutKeepTheirSample()
-    {
-        QFETCH(bool, adcBefore);
-        box->change([&](LiteralBox::State& s) { s.adc_t = adcBefore; });
-        startRig();
-        QVERIFY(connected(QStringLiteral("BOX 1")));
-        QVERIFY(holdTicks());
-        rig->thread->polling = false;
-        QVERIFY(startAcquisition());
-        QVERIFY(tickUntil([this] {
-            deliverPostedEvents();
-            return !rig->blocks.isEmpty();
-        }));
-        const int asked = count("status:?");
-        box->change([&](LiteralBox::State& s) { s.adc_t = !adcBefore; });
-        QFETCH(QString, carried);
-        QVERIFY(tickUntil([&] {
-            deliverPostedEvents();
-            return QRegularExpression(carried).match(this->carried(0)).hasMatch();
-        }));
-        QVERIFY(count("status:?") > asked);
-        QCOMPARE(rig->statuses.last().line_layout, adcBefore ? 2 : 3);
-        // No sample lost: the counter of the last is the number of samples.
-        const Dcct_data& last = rig->blocks.last();
-        QCOMPARE(qRound((last.buf_select ? last.time_a : last.time_b).last() * 100), this->carried(0).size());
     }
 
     // A box that keeps streaming through the greeting's "PRINT:OFF" (though
