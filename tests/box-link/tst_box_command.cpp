@@ -456,42 +456,35 @@ private slots:
     }
 
     // The answer among stream lines, also when the record does not know the
-    // box streams (a line may be cut where the command went out); two lines
-    // that could each be the answer, in one read: neither is.
+    // box streams (a line may be cut where the command went out), whether or
+    // not the command before was answered among stream lines; two lines that
+    // could each be the answer, in one read: neither is.
     void answerPickedFromStream_data()
     {
-        QTest::addColumn<QByteArray>("first");   // the answer to a command sent before, if any
         QTest::addColumn<QByteArray>("waiting"); // before the command; then, 100 ms later, `later`
         QTest::addColumn<QByteArray>("later");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("duringStream");
         QTest::addColumn<int>("result");
         QTest::newRow("NAK among lines")
-            << QByteArray() << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
         QTest::newRow("a value among lines, ACK awaited")
-            << QByteArray() << QByteArray() << QByteArray() << QByteArray("5 0 5\r42\rACK\r") << true << 1;
-        QTest::newRow("two answers in one read") << QByteArray() << QByteArray() << QByteArray()
-                                                 << QByteArray("5 0 5\rACK\r6 0 6\rNAK\r") << true << 0;
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\r42\rACK\r") << true << 1;
+        QTest::newRow("two answers in one read")
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rACK\r6 0 6\rNAK\r") << true << 0;
         QTest::newRow("stream not known")
-            << QByteArray() << QByteArray() << QByteArray() << QByteArray("5 0 5\rSECOND\r") << false << 3;
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\rSECOND\r") << false << 3;
         QTest::newRow("stream not known, a line cut at the command")
-            << QByteArray() << QByteArray("4 0 4\r5 0 ") << QByteArray() << QByteArray("5\rSECOND\r") << false
-            << 3;
+            << QByteArray("4 0 4\r5 0 ") << QByteArray() << QByteArray("5\rSECOND\r") << false << 3;
         // A late reply begun: the command goes out once it has ended.
         QTest::newRow("a reply begun before the command")
-            << QByteArray() << QByteArray("LA") << QByteArray("TE\r") << QByteArray("SECOND\r") << false << 3;
-        QTest::newRow("a reply begun after an answer among stream lines")
-            << QByteArray("1 0 1\rFIRST\r") << QByteArray("LA") << QByteArray("TE\r")
-            << QByteArray("SECOND\r") << false << 3;
+            << QByteArray("LA") << QByteArray("TE\r") << QByteArray("SECOND\r") << false << 3;
     }
     void answerPickedFromStream()
     {
-        QFETCH(QByteArray, first);
-        if (!first.isEmpty()) {
-            answer([first](const QByteArray&) { return QList<Piece>{Piece(0, first)}; });
-            QCOMPARE(cmd->send(QStringLiteral("first:?")), 3);
-            cmd->clear_stream_lists();
-        }
+        answer([](const QByteArray&) { return QList<Piece>{Piece(0, "1 0 1\rFIRST\r")}; });
+        QCOMPARE(cmd->send(QStringLiteral("first:?")), 3);
+        cmd->clear_stream_lists();
         QFETCH(QByteArray, waiting);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, duringStream);

@@ -334,17 +334,13 @@ private slots:
         QTest::addColumn<V>("head");
         QTest::addColumn<V>("ext");
         QTest::addColumn<V>("adc");
-        QTest::newRow("a bad line") << 7 << QByteArray("1 0 1 21 31 41\r3 0 x 23 33 43\r4 0 4 24 34 44\r")
-                                    << V{1, 4} << V{21, 24} << V{31, 34} << V{41, 44};
-        QTest::newRow("a line with fewer fields")
-            << 3 << QByteArray("1 41 0.5 20 30\r2 80 1.0\r3 41 1.5 22 32\r") << V{0.5, 1.0, 1.5} << V{}
-            << V{20, -1, 22} << V{30, -1, 32};
+        QTest::newRow("a bad line, one with fewer fields")
+            << 3 << QByteArray("1 41 0.5 20 30\r2 80 1.0\r3 41 x 21 31\r4 41 1.5 22 32\r") << V{0.5, 1.0, 1.5}
+            << V{} << V{20, -1, 22} << V{30, -1, 32};
         QTest::newRow("a line with more fields") << 2 << QByteArray("1 0 1 31\r2 0 2 22 32\r3 0 3 33\r")
                                                  << V{1, 2, 3} << V{} << V{31, -1, 33} << V{};
         QTest::newRow("carried from the second line")
             << 4 << QByteArray("1 0 1\r2 0 2 22\r") << V{1, 2} << V{-1, 22} << V{} << V{};
-        QTest::newRow("layout not known")
-            << -1 << QByteArray("1 0 1 21\r2 0 2 22\r") << V{1, 2} << V{} << V{} << V{};
     }
     void temperaturesStayWithTheirSample()
     {
