@@ -325,25 +325,18 @@ private slots:
     // for the box's status and then carry the new temperatures.
     void runsKeepEverySample_data()
     {
-        QTest::addColumn<QString>("event");
-        QTest::addColumn<int>("lines"); // streamed with the start
+        QTest::addColumn<QString>("event"); // the signal that tells it, or what the box does
+        QTest::addColumn<int>("lines");     // streamed with the start
         QTest::addColumn<QByteArray>("freq");
-        QTest::addColumn<QString>("told");    // what tells it; empty: nothing
         QTest::addColumn<QString>("carried"); // the temperatures of the samples after it (carried())
-        QTest::newRow("stopped from elsewhere") << "poll" << 7 << QByteArray("100") << ""
-                                                << "";
+        QTest::newRow("stopped from elsewhere") << "stops" << 7 << QByteArray("100") << "";
         QTest::newRow("stopped here, 12 samples at 1 Hz")
-            << "stop" << 12 << QByteArray("1") << "sentrel_stop_acquire"
-            << "";
-        QTest::newRow("disconnected") << "disconnect" << 7 << QByteArray("100") << "connection_changed"
-                                      << "";
+            << "sentrel_stop_acquire" << 12 << QByteArray("1") << "";
+        QTest::newRow("disconnected") << "connection_changed" << 7 << QByteArray("100") << "";
         QTest::newRow("started again from elsewhere")
-            << "restart" << 7 << QByteArray("100") << "acquisition_restarted"
-            << "^-+b+$";
-        QTest::newRow("lines with fewer fields") << "adc off" << 7 << QByteArray("100") << ""
-                                                 << "^b+-+e+$";
-        QTest::newRow("lines with more fields") << "adc on" << 7 << QByteArray("100") << ""
-                                                << "^e+-+b+$";
+            << "acquisition_restarted" << 7 << QByteArray("100") << "^-+b+$";
+        QTest::newRow("lines with fewer fields") << "adc off" << 7 << QByteArray("100") << "^b+-+e+$";
+        QTest::newRow("lines with more fields") << "adc on" << 7 << QByteArray("100") << "^e+-+b+$";
     }
     void runsKeepEverySample()
     {
@@ -375,13 +368,13 @@ private slots:
         }));
         const int asked = count("status:?");
         QFETCH(QString, carried);
-        if (event == "poll") {
+        if (event == "stops") {
             box->change([](LiteralBox::State& s) { s.acquiring = false; });
             QVERIFY(tickUntil([this] { return !isAcquiring(); }));
-        } else if (event == "stop") {
+        } else if (event == "sentrel_stop_acquire") {
             rig->thread->enqueue(3, QStringLiteral("OFF"));
             QVERIFY(tick());
-        } else if (event == "disconnect") {
+        } else if (event == "connection_changed") {
             rig->stop();
         } else {
             box->change([&](LiteralBox::State& s) {
@@ -404,9 +397,9 @@ private slots:
             return;
         }
         QVERIFY(rig->waitFor([&] { return rig->blocks.size() > full; }));
-        QFETCH(QString, told);
-        const int at = told == "connection_changed" ? rig->order.lastIndexOf(told) : rig->order.indexOf(told);
-        QVERIFY(told.isEmpty() || rig->order.mid(0, at).count("data_updated") > full);
+        const int told =
+            event == "connection_changed" ? rig->order.lastIndexOf(event) : rig->order.indexOf(event);
+        QVERIFY(told < 0 || rig->order.mid(0, told).count("data_updated") > full);
         QVector<double> times, expected;
         for (int i = 0; i <= full; ++i) {
             times += rig->blocks.at(i).buf_select ? rig->blocks.at(i).time_a : rig->blocks.at(i).time_b;
@@ -415,13 +408,13 @@ private slots:
         for (int c = 1; c <= lines; ++c)
             expected << (c == 1 ? 0 : c / freq.toDouble());
         QCOMPARE(times, expected);
-        if (event == "restart") {
+        if (event == "acquisition_restarted") {
             const Dcct_data& next = rig->blocks.at(full + 1);
             QCOMPARE(rig->restarts.first().run, 2);
             QCOMPARE(next.run, 2);
             QCOMPARE((next.buf_select ? next.time_a : next.time_b).first(), 0.0);
         }
-        if (event == "restart" || event == "disconnect")
+        if (event != "stops" && event != "sentrel_stop_acquire")
             return;
         box->change([](LiteralBox::State& s) {
             s.freq = "100";

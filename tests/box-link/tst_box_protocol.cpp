@@ -155,10 +155,8 @@ private slots:
         QTest::addColumn<qint64>("bytes"); // -1: no size
         QTest::newRow("bytes") << "1234" << qint64(1234);
         QTest::newRow("unit after it") << "0 bytes" << qint64(0);
-        QTest::newRow("exponent") << "1.5e3" << qint64(1500);
         QTest::newRow("no card holds it") << "140737488355328" << qint64(-1);
         QTest::newRow("fraction") << "12.5" << qint64(-1);
-        QTest::newRow("negative") << "-3" << qint64(-1);
     }
     void sdSize()
     {

@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -350,8 +349,8 @@ private slots:
         rig.feed(lines);
         const Dcct_data& d = rig.thread.data;
         const auto shown = [](QVector<double> v) {
-            std::replace_if(
-                v.begin(), v.end(), [](double t) { return std::isnan(t); }, -1.0);
+            for (double& t : v)
+                t = std::isnan(t) ? -1 : t;
             return v;
         };
         QTEST(d.current_a, "current");
