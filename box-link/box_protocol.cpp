@@ -192,22 +192,30 @@ StreamFit parseStreamLine(const char* begin, const char* end, int layout, Stream
     out->flags = int(flags & 0xff);
     if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->current))
         return StreamFit::NoSample;
-    out->head_t = out->ext_t = out->adc_t = std::numeric_limits<double>::quiet_NaN();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    out->head_t = out->ext_t = out->adc_t = none;
 
     // The temperatures are known only on a line of the layout's own length.
-    int more = 0;
-    for (const char* q = p; q <= end; ++more) {
-        const char* blank = static_cast<const char*>(std::memchr(q, ' ', size_t(end - q)));
-        q = blank ? blank + 1 : end + 1;
-    }
-    const int named = (layout >> 2 & 1) + (layout >> 1 & 1) + (layout & 1);
-    if (layout < 0 || layout > 7 || more != named)
+    if (layout < 0 || layout > 7)
         return StreamFit::Misfit;
-    if ((layout & 4) && (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->head_t)))
-        return StreamFit::NoSample;
-    if ((layout & 2) && (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->ext_t)))
-        return StreamFit::NoSample;
-    if ((layout & 1) && (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->adc_t)))
+    bool fits = true;
+    bool numbers = true;
+    const auto temperature = [&](int bit, double* value) {
+        if (!(layout & bit))
+            return;
+        if (!nextField(&fb, &fe))
+            fits = false;
+        else
+            numbers = parseBoxNumber(fb, fe, value) && numbers;
+    };
+    temperature(4, &out->head_t);
+    temperature(2, &out->ext_t);
+    temperature(1, &out->adc_t);
+    if (!fits || p <= end) {
+        out->head_t = out->ext_t = out->adc_t = none;
+        return StreamFit::Misfit;
+    }
+    if (!numbers)
         return StreamFit::NoSample;
     return StreamFit::Fits;
 }

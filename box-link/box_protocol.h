@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVector>
+
+#include <limits>
 
 class Dcct_data;
 
@@ -58,6 +61,18 @@ enum class StreamFit {
 // changed on the box shows as lines of another length, whose temperatures
 // cannot be told apart. `out` is undefined for NoSample.
 StreamFit parseStreamLine(const char* begin, const char* end, int layout, StreamSample* out);
+
+// Appends the temperature of sample `index` to a series that is kept
+// parallel to the samples once one of them carried it: empty while none
+// did, then one entry per sample, NaN where a line did not carry it.
+inline void appendCarried(QVector<double>& series, int index, double value)
+{
+    if (series.isEmpty() && value != value) // NaN
+        return;
+    while (series.size() < index)
+        series.append(std::numeric_limits<double>::quiet_NaN());
+    series.append(value);
+}
 
 // A line that holds at least the fields every stream line starts with
 // (counter, hexadecimal flags, current), whatever the box's layout.

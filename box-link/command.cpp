@@ -442,11 +442,12 @@ bool Command::take_sample(const char* begin, const char* end)
     const StreamFit fit = parseStreamLine(begin, end, line_layout, &s);
     if (fit == StreamFit::NoSample)
         return false;
+    const int index = stream_counter.size();
     stream_counter.append(s.counter);
     stream_current.append(s.current);
-    stream_head_t.append(s.head_t);
-    stream_ext_t.append(s.ext_t);
-    stream_adc_t.append(s.adc_t);
+    appendCarried(stream_head_t, index, s.head_t);
+    appendCarried(stream_ext_t, index, s.ext_t);
+    appendCarried(stream_adc_t, index, s.adc_t);
     stream_flags = s.flags;
     stream_misfit = stream_misfit || fit == StreamFit::Misfit;
     return true;

@@ -140,7 +140,8 @@ public:
     QByteArray reply_body;
 
     // Decoded stream lines, parallel: entry i of each list belongs to the same
-    // line; a temperature the line did not carry is NaN.
+    // line. A temperature list is empty while no line carried its
+    // temperature, and NaN where a line did not carry it (appendCarried).
     QVector<double> stream_current;
     QVector<double> stream_adc_t;
     QVector<double> stream_ext_t;

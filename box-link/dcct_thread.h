@@ -212,9 +212,6 @@ private:
     void follow_acquisition(bool was_acquiring);
     void begin_run(); // holding `mutex`
     void end_run();
-    // The filling half becomes the block a receiver of data_updated reads;
-    // holding `mutex`.
-    Dcct_data pass_block();
     void clear_halves(); // holding `mutex`
 
     // A "print:ON" went unanswered: whether the box prints is not known

@@ -13,21 +13,23 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
 // The five series of one half of the record's double buffer.
 struct Half {
-    QVector<double>& time;
-    QVector<double>& current;
-    QVector<double>& head_t;
-    QVector<double>& ext_t;
-    QVector<double>& adc_t;
+    QVector<double>* time;
+    QVector<double>* current;
+    QVector<double>* head_t;
+    QVector<double>* ext_t;
+    QVector<double>* adc_t;
 
     void clear()
     {
-        for (QVector<double>* v : {&time, &current, &head_t, &ext_t, &adc_t})
+        for (QVector<double>* v : {time, current, head_t, ext_t, adc_t})
             v->clear();
     }
 };
@@ -35,21 +37,8 @@ struct Half {
 Half halfOf(Dcct_data& d, bool b)
 {
     if (b)
-        return {d.time_b, d.current_b, d.head_t_b, d.ext_t_b, d.adc_t_b};
-    return {d.time_a, d.current_a, d.head_t_a, d.ext_t_a, d.adc_t_a};
-}
-
-// Appends a temperature of the sample whose time was just appended. A
-// series stays empty until a sample of the block carries its temperature,
-// and from then on has one entry per sample, NaN where a line did not
-// carry it.
-void appendTemperature(QVector<double>& series, int samples, double value)
-{
-    if (series.isEmpty() && std::isnan(value))
-        return;
-    while (series.size() < samples - 1)
-        series.append(std::numeric_limits<double>::quiet_NaN());
-    series.append(value);
+        return {&d.time_b, &d.current_b, &d.head_t_b, &d.ext_t_b, &d.adc_t_b};
+    return {&d.time_a, &d.current_a, &d.head_t_a, &d.ext_t_a, &d.adc_t_a};
 }
 
 } // namespace
@@ -580,22 +569,16 @@ void Dcct_thread::end_run()
     bool flushed = false;
     {
         QMutexLocker lock(&mutex);
-        flushed = !halfOf(data, data.buf_select).time.isEmpty();
-        if (flushed)
-            block = pass_block();
+        flushed = !halfOf(data, data.buf_select).time->isEmpty();
+        if (flushed) {
+            data.buf_select = !data.buf_select;
+            block = data;
+        }
         clear_halves();
         run_last_counter = -std::numeric_limits<double>::infinity();
     }
     if (flushed)
         emit data_updated(block);
-}
-
-Dcct_data Dcct_thread::pass_block()
-{
-    data.buf_select = !data.buf_select;
-    const Dcct_data block = data;
-    halfOf(data, data.buf_select).clear();
-    return block;
 }
 
 void Dcct_thread::clear_halves()
@@ -695,7 +678,8 @@ void Dcct_thread::acquire_current()
     const int n = command->stream_counter.size();
     // What to tell, in the order it happened.
     enum Kind { Block, LastOfRun, Restart };
-    QVector<QPair<Kind, Dcct_data>> told;
+    std::vector<std::pair<Kind, Dcct_data>> told;
+    told.reserve(size_t(n / 5 + 2));
     bool resumed = false;
     Dcct_data copy;
     {
@@ -713,32 +697,41 @@ void Dcct_thread::acquire_current()
         // After a restart the lines already taken were read with the old
         // run's layout: their temperatures are not known.
         bool restarted = false;
+        Half half = halfOf(data, data.buf_select);
+        // The filling half becomes the block a receiver of data_updated reads.
+        const auto pass = [&](Kind kind) {
+            data.buf_select = !data.buf_select;
+            told.emplace_back(kind, data);
+            half = halfOf(data, data.buf_select);
+            half.clear();
+        };
         for (int i = 0; i < n; ++i) {
             const double counter = command->stream_counter.at(i);
             if (counter < run_last_counter) {
                 // The box started its acquisition again (from elsewhere):
                 // the samples so far close the old run.
-                if (!halfOf(data, data.buf_select).time.isEmpty())
-                    told.append({LastOfRun, pass_block()});
+                if (!half.time->isEmpty())
+                    pass(LastOfRun);
                 begin_run();
-                told.append({Restart, data});
+                half = halfOf(data, data.buf_select);
+                told.emplace_back(Restart, data);
                 command->line_layout = -1;
                 layout_wanted = true;
                 restarted = true;
             }
             run_last_counter = counter;
-            if (halfOf(data, data.buf_select).time.size() >= 5)
-                told.append({Block, pass_block()});
-            Half half = halfOf(data, data.buf_select);
-            half.time.append(sampleTime(counter, freq));
+            if (half.time->size() >= 5)
+                pass(Block);
+            half.time->append(sampleTime(counter, freq));
             const double current = command->stream_current.at(i);
-            half.current.append(current);
+            half.current->append(current);
             data.current = current;
-            const int samples = half.time.size();
-            const auto temperature = [&](const QVector<double>& from, QVector<double>& series,
+            const int sample = half.time->size() - 1;
+            const auto temperature = [&](const QVector<double>& from, QVector<double>* series,
                                          double* latest) {
-                const double t = restarted ? std::numeric_limits<double>::quiet_NaN() : from.at(i);
-                appendTemperature(series, samples, t);
+                const double t =
+                    restarted ? std::numeric_limits<double>::quiet_NaN() : from.value(i, qQNaN());
+                appendCarried(*series, sample, t);
                 if (!std::isnan(t))
                     *latest = t;
             };
@@ -746,11 +739,11 @@ void Dcct_thread::acquire_current()
             temperature(command->stream_ext_t, half.ext_t, &data.ext_t);
             temperature(command->stream_adc_t, half.adc_t, &data.adc_t);
         }
-        if (resumed && told.isEmpty())
+        if (resumed && told.empty())
             copy = data;
     }
     command->clear_stream_lists();
-    for (const auto& [kind, record] : qAsConst(told)) {
+    for (const auto& [kind, record] : told) {
         switch (kind) {
         case Block:
             emit data_updated(record);
@@ -765,6 +758,6 @@ void Dcct_thread::acquire_current()
         }
     }
     // A stream that was quiet says at once that lines come again.
-    if (resumed && told.isEmpty())
+    if (resumed && told.empty())
         emit status_updated(copy);
 }

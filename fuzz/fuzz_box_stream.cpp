@@ -39,11 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 0; at < n; at += step)
         command.feed_stream(bytes + at, qsizetype(qMin(step, n - at)));
 
-    // Every sample keeps its own fields, a temperature not carried included.
+    // Every sample keeps its own fields; a temperature list is empty or has one entry a sample.
     const int lines = command.stream_counter.size();
-    if (command.stream_current.size() != lines || command.stream_head_t.size() != lines ||
-        command.stream_ext_t.size() != lines || command.stream_adc_t.size() != lines)
+    if (command.stream_current.size() != lines)
         std::abort();
+    for (const QVector<double>* t : {&command.stream_head_t, &command.stream_ext_t, &command.stream_adc_t}) {
+        if (!t->isEmpty() && t->size() != lines)
+            std::abort();
+    }
     if (command.stream_buffer.size() > Command::stream_buffer_cap)
         std::abort();
     if (command.stream_flags < -1 || command.stream_flags > 255)

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(cmd.stream_current, QVector<double>({1.25}));
         QCOMPARE(cmd.stream_ext_t, QVector<double>({21.5}));
         QCOMPARE(cmd.stream_adc_t, QVector<double>({30.25}));
-        QVERIFY(std::isnan(cmd.stream_head_t.value(0)));
+        QVERIFY(cmd.stream_head_t.isEmpty());
     }
 
     // A bad line adds nothing anywhere, so the lists stay parallel; the
