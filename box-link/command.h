@@ -60,17 +60,18 @@ public:
     // in all). Returns a Result; the reply line, without its carriage return,
     // is in `reply`. Stale input is drained first. A read that holds more than
     // one line (a stale line and the answer) gives no reply (result 0): no
-    // line of it is known to be the answer. When the drained input held
-    // stream lines, the box streams: the reply is the line among them that is
-    // no stream line. A text holding a carriage return, line feed or NUL is
-    // refused (nothing is sent, result 0).
+    // line of it is known to be the answer. When stream lines come (drained
+    // before the command, or in its wait), the box streams: the reply is the
+    // line among them that is no stream line, within the same wait. Which
+    // line answers is pickReply's (box_replies.h). A text holding a carriage
+    // return, line feed or NUL is refused (nothing is sent, result 0).
     int send(QString text);
 
     // As send(), for use while the box streams: stream lines that arrive
     // before the reply are passed to the stream decoder instead of being
-    // taken for it. The reply is the first "ACK"/"NAK" line or, when
-    // `expect_value` is set, the first line that is no stream line; two such
-    // lines in one read give no reply.
+    // taken for it. The reply is the "ACK"/"NAK" line (a value line is another
+    // command's) or, when `expect_value` is set, the line that is no stream
+    // line; two such lines in one read give no reply.
     int send_during_stream(QString text, bool expect_value = false);
 
     // As send(), for a command that makes the box start streaming (it may
