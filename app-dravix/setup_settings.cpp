@@ -95,14 +95,19 @@ void Setup_dialog::on_pushButton_apply_mode_clicked()
 {
     // One action: a change without a known answer stops the changes after it.
     const Dcct_thread::Action action(thread);
+    const bool saving = form->checkBox_save_to_SD->isChecked();
+    const bool sendSaving = held_save_sd.mayWrite(saving ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    // Saving starts in the mode set here, on the card mounted here: it goes
+    // only once the box took both.
+    const auto beforeSaving =
+        sendSaving && saving ? Dcct_thread::Step::NeedsAcceptance : Dcct_thread::Step::Independent;
     const QString mode = mode_arg();
     if (!mode.isEmpty() && held_mode.mayWrite(mode))
-        thread->enqueue(1, mode);
+        thread->enqueue(1, mode, beforeSaving);
 
-    const bool saving = form->checkBox_save_to_SD->isChecked();
-    if (held_save_sd.mayWrite(saving ? QStringLiteral("ON") : QStringLiteral("OFF"))) {
+    if (sendSaving) {
         if (saving) {
-            thread->enqueue(101);
+            thread->enqueue(101, beforeSaving);
             thread->enqueue(18, QStringLiteral("ON"));
         } else {
             thread->enqueue(18, QStringLiteral("OFF"));

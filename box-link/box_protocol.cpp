@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 int classifyReply(const QString& line)
 {
@@ -161,16 +162,14 @@ bool parseHexWord(const QString& text, quint64* value)
     return parseHexWord(b.constData(), b.constData() + b.size(), value);
 }
 
-bool parseStreamLine(const char* begin, const char* end, int layout, StreamSample* out)
+StreamFit parseStreamLine(const char* begin, const char* end, int layout, StreamSample* out)
 {
-    if (layout < 0 || layout > 7)
-        return false;
     while (begin != end && (*begin == '\n' || *begin == '\0'))
         ++begin;
     while (end != begin && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\r' || end[-1] == '\0'))
         --end;
     if (begin == end)
-        return false;
+        return StreamFit::NoSample;
 
     // Fields are separated by single blanks; a field runs to the next blank.
     const char* p = begin;
@@ -186,33 +185,45 @@ bool parseStreamLine(const char* begin, const char* end, int layout, StreamSampl
 
     const char *fb, *fe;
     if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->counter))
-        return false;
+        return StreamFit::NoSample;
     quint64 flags;
     if (!nextField(&fb, &fe) || !parseHexWord(fb, fe, &flags))
-        return false;
+        return StreamFit::NoSample;
     out->flags = int(flags & 0xff);
     if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->current))
-        return false;
-    out->head_t = out->ext_t = out->adc_t = 0;
-    if (layout & 4) {
-        if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->head_t))
-            return false;
+        return StreamFit::NoSample;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    out->head_t = out->ext_t = out->adc_t = none;
+
+    // The temperatures are known only on a line of the layout's own length.
+    if (layout < 0 || layout > 7)
+        return StreamFit::Misfit;
+    bool fits = true;
+    bool numbers = true;
+    const auto temperature = [&](int bit, double* value) {
+        if (!(layout & bit))
+            return;
+        if (!nextField(&fb, &fe))
+            fits = false;
+        else
+            numbers = parseBoxNumber(fb, fe, value) && numbers;
+    };
+    temperature(4, &out->head_t);
+    temperature(2, &out->ext_t);
+    temperature(1, &out->adc_t);
+    if (!fits || p <= end) {
+        out->head_t = out->ext_t = out->adc_t = none;
+        return StreamFit::Misfit;
     }
-    if (layout & 2) {
-        if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->ext_t))
-            return false;
-    }
-    if (layout & 1) {
-        if (!nextField(&fb, &fe) || !parseBoxNumber(fb, fe, &out->adc_t))
-            return false;
-    }
-    return true;
+    if (!numbers)
+        return StreamFit::NoSample;
+    return StreamFit::Fits;
 }
 
 bool looksLikeStreamLine(const char* begin, const char* end)
 {
     StreamSample sample;
-    return parseStreamLine(begin, end, 0, &sample);
+    return parseStreamLine(begin, end, 0, &sample) != StreamFit::NoSample;
 }
 
 LineKind lineKind(const char* begin, const char* end)
@@ -223,29 +234,6 @@ LineKind lineKind(const char* begin, const char* end)
     if (p == end)
         return LineKind::Blank;
     return looksLikeStreamLine(begin, end) ? LineKind::Stream : LineKind::Reply;
-}
-
-ReplyRead takeReplyLine(const QByteArray& bytes, QString* line, QByteArray* rest)
-{
-    const int cr = bytes.indexOf('\r');
-    if (cr < 0)
-        return ReplyRead::Incomplete;
-    for (int i = cr + 1; i < bytes.size(); ++i) {
-        if (bytes.at(i) != '\n' && bytes.at(i) != '\0')
-            return ReplyRead::Several;
-    }
-    const char* begin = bytes.constData();
-    const char* end = begin + cr;
-    while (begin != end && (*begin == '\n' || *begin == '\0'))
-        ++begin;
-    while (end != begin && (end[-1] == '\n' || end[-1] == '\0'))
-        --end;
-    QByteArray text(begin, int(end - begin));
-    // A stray NUL is no part of the box's text.
-    text.replace('\0', QByteArray());
-    *line = QString::fromUtf8(text);
-    *rest = bytes.mid(cr + 1);
-    return ReplyRead::One;
 }
 
 int lineLayoutFromStatus(quint64 status)
@@ -399,6 +387,16 @@ double sampleTime(double counter, double freq)
     if (!(freq > 0) || !std::isfinite(freq))
         freq = 1.0;
     return counter / freq;
+}
+
+bool parseSdSize(const QString& reply, qint64* bytes)
+{
+    double size = -1;
+    if (!parseBoxNumber(reply.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), &size) ||
+        size < 0 || size != std::floor(size) || size >= double(sdSizeCap))
+        return false;
+    *bytes = qint64(size);
+    return true;
 }
 
 QStringList sdListingEntries(const QString& body)

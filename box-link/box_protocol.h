@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVector>
+
+#include <limits>
 
 class Dcct_data;
 
@@ -31,7 +34,8 @@ bool parseBoxNumber(const QString& text, double* value);
 bool parseHexWord(const char* begin, const char* end, quint64* value);
 bool parseHexWord(const QString& text, quint64* value);
 
-// One data line of the acquisition stream.
+// One data line of the acquisition stream. A temperature the line did not
+// carry is NaN.
 struct StreamSample {
     double counter;
     int flags; // low byte of the flags field
@@ -41,23 +45,34 @@ struct StreamSample {
     double adc_t;
 };
 
+// How a stream line stands to the layout it was read with.
+enum class StreamFit {
+    NoSample, // no sample: not a stream line, or a temperature of a line that fits is no number
+    Fits,     // the line carries exactly the temperatures the layout names
+    Misfit,   // counter, flags and current read, but the line has another number of
+              // fields than the layout names (or the layout is not known): no temperature
+};
+
 // Parses one stream line (without its carriage return; leading line feeds
 // and NULs and trailing blanks are ignored). Fields are separated by single
 // blanks: counter, flags (hex), current, then head, external and ADC
-// temperatures as named by `layout` (bit 2, 1, 0). Extra fields are ignored.
-// Returns false, leaving `out` undefined, for an empty line, a line with too
-// few fields, a field that is not a number, or a layout above 7.
-bool parseStreamLine(const char* begin, const char* end, int layout, StreamSample* out);
+// temperatures as named by `layout` (bit 2, 1, 0; outside 0..7: not known).
+// A line fits the layout only when it has exactly that many fields: a layout
+// changed on the box shows as lines of another length, whose temperatures
+// cannot be told apart. `out` is undefined for NoSample.
+StreamFit parseStreamLine(const char* begin, const char* end, int layout, StreamSample* out);
 
-// What one read of a one-line reply holds. A line ends at its CR; line feeds
-// and NULs next to it (CR LF, LF CR) belong to its ending. Several: more than
-// one line arrived (for instance a stale line and the answer), so no line of
-// it can be told to be the answer.
-enum class ReplyRead { Incomplete, One, Several };
-// Looks at the bytes read so far for a reply; for One, `line` is its text
-// (without the ending, blanks kept) and `rest` what followed it (line feeds
-// and NULs only).
-ReplyRead takeReplyLine(const QByteArray& bytes, QString* line, QByteArray* rest);
+// Appends the temperature of sample `index` to a series that is kept
+// parallel to the samples once one of them carried it: empty while none
+// did, then one entry per sample, NaN where a line did not carry it.
+inline void appendCarried(QVector<double>& series, int index, double value)
+{
+    if (series.isEmpty() && value != value) // NaN
+        return;
+    while (series.size() < index)
+        series.append(std::numeric_limits<double>::quiet_NaN());
+    series.append(value);
+}
 
 // A line that holds at least the fields every stream line starts with
 // (counter, hexadecimal flags, current), whatever the box's layout.
@@ -98,6 +113,12 @@ QString decodeFirmwareVersion(const QString& reply);
 // so the time is always finite.
 double sampleTime(double counter, double freq);
 double sampleFrequency(const QString& freq);
+
+// The size "SD:SIZE:" gives for a file: the reply's first blank-separated
+// word, a whole non-negative number of bytes below sdSizeCap. False, and
+// `bytes` untouched, for anything else.
+constexpr qint64 sdSizeCap = qint64(1) << 47; // 128 TiB: no card holds more
+bool parseSdSize(const QString& reply, qint64* bytes);
 
 // SD listing body: one file name per line, exactly as listed (blanks around
 // a name are part of it); empty and all-blank lines name no file.

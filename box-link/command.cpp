@@ -10,75 +10,12 @@
 
 #include <cstring>
 
-namespace {
-
-// Text of one reply line: stray NULs, the line feed left over from a
-// previous CR LF and a line feed sent ahead of the CR (LF CR) are not part of
-// it. Blanks stay.
-QString lineText(const char* begin, const char* end)
-{
-    while (begin != end && (*begin == '\n' || *begin == '\0'))
-        ++begin;
-    while (end != begin && (end[-1] == '\n' || end[-1] == '\0'))
-        --end;
-    if (std::memchr(begin, '\0', size_t(end - begin)) == nullptr)
-        return QString::fromUtf8(begin, int(end - begin));
-    QByteArray clean(begin, int(end - begin));
-    clean.replace('\0', QByteArray());
-    return QString::fromUtf8(clean);
-}
-
-// Whether the complete lines of `bytes` include a stream line.
-bool holdsStreamLine(const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    for (const char* cr; (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))); p = cr + 1) {
-        if (lineKind(p, cr) == LineKind::Stream)
-            return true;
-    }
-    return false;
-}
-
-// Takes the complete lines of `carry` + `bytes` (the rest stays in `carry`).
-// Notes whether one is a stream line, and says whether one is a reply, or
-// (unless the box streams) the incomplete rest has begun one: a reply whose
-// end is still on its way.
-bool holdsReplyLine(QByteArray* carry, const QByteArray& bytes, bool* streamSeen)
-{
-    carry->append(bytes);
-    bool reply = false;
-    int from = 0;
-    for (int cr; (cr = carry->indexOf('\r', from)) >= 0; from = cr + 1) {
-        switch (lineKind(carry->constData() + from, carry->constData() + cr)) {
-        case LineKind::Stream:
-            *streamSeen = true;
-            break;
-        case LineKind::Reply:
-            reply = true;
-            break;
-        case LineKind::Blank:
-            break;
-        }
-    }
-    carry->remove(0, from);
-    // A line that never ends is not kept for ever: part of it is enough to
-    // judge it once its end comes.
-    if (carry->size() > 4096)
-        carry->remove(0, carry->size() - 4096);
-    if (!*streamSeen && lineKind(carry->constData(), carry->constData() + carry->size()) != LineKind::Blank)
-        reply = true;
-    return reply;
-}
-
-} // namespace
-
 Command::Command(QTcpSocket* socket, QSerialPort* serial, int* timeout, bool is_tcp, QObject* parent)
-    : QObject(parent), stream_flags(-1), line_layout(0), socket(socket), serial(serial), is_tcp(is_tcp),
-      timeout_ms(timeout ? *timeout : 3000), multiline_deadline_ms(10 * 60 * 1000),
+    : QObject(parent), stream_flags(-1), line_layout(0), stream_misfit(false), socket(socket), serial(serial),
+      is_tcp(is_tcp), timeout_ms(timeout ? *timeout : 3000), multiline_deadline_ms(10 * 60 * 1000),
       multiline_max_bytes(16 * 1024 * 1024), stream_lines_dropped(0), stream_bytes_discarded(0),
-      stream_resync(false), pick_values(false), picked_twice(false), foreign_lines(0), stream_seen(false),
-      out_of_step(false), sent(false), ignore_abort(false), last_body_end(BodyEnd::Cut),
+      stream_resync(false), opening(Opening::Plain), stream_seen(false), out_of_step(false), sent(false),
+      ignore_abort(false), last_body_end(BodyEnd::Cut),
       abort_check([] { return QThread::currentThread()->isInterruptionRequested(); })
 {
     // Reserved so that emptying it between reads keeps the allocation.
@@ -134,6 +71,52 @@ QByteArray Command::read_available()
     return dev ? dev->readAll() : QByteArray();
 }
 
+template <typename Take> bool Command::take_lines(const char* bytes, qsizetype size, Take take)
+{
+    const char* p = bytes;
+    const char* const end = bytes + size;
+    bool took = false;
+
+    if (stream_resync) {
+        // Throwing away an over-long line: resume after its carriage return.
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        if (!cr) {
+            stream_bytes_discarded += end - p;
+            return false;
+        }
+        stream_bytes_discarded += cr - p;
+        p = cr + 1;
+        stream_resync = false;
+    }
+
+    while (p != end) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        if (!cr)
+            break;
+        if (stream_buffer.isEmpty()) {
+            take(p, cr);
+        } else {
+            // Complete the line carried over from the last read.
+            stream_buffer.append(p, int(cr - p));
+            take(stream_buffer.constData(), stream_buffer.constData() + stream_buffer.size());
+            stream_buffer.resize(0);
+        }
+        p = cr + 1;
+        took = true;
+    }
+
+    if (p != end) {
+        if (stream_buffer.size() + (end - p) > stream_buffer_cap) {
+            stream_bytes_discarded += stream_buffer.size() + (end - p);
+            stream_buffer.resize(0);
+            stream_resync = true;
+        } else {
+            stream_buffer.append(p, int(end - p));
+        }
+    }
+    return took;
+}
+
 void Command::pull_waiting()
 {
     // Pull in what the system already holds. A zero wait that finds nothing
@@ -145,7 +128,7 @@ void Command::pull_waiting()
     }
 }
 
-bool Command::drain(bool to_stream)
+bool Command::drain()
 {
     QByteArray bytes;
     bytes.swap(pending);
@@ -154,26 +137,13 @@ bool Command::drain(bool to_stream)
         pull_waiting();
         bytes += dev->readAll();
     }
-    if (bytes.isEmpty())
+    const bool toStream = opening == Opening::ToStream;
+    const ReplyPick pick = take_read(bytes, Expect::Nothing, toStream);
+    if (toStream || stream_seen)
         return false;
-    if (to_stream) {
-        feed(bytes.constData(), bytes.size(), nullptr);
-        return false;
-    }
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    for (const char* cr; (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))); p = cr + 1) {
-        if (lineKind(p, cr) == LineKind::Stream)
-            stream_seen = true;
-    }
-    if (stream_seen) {
-        // The box streams: what follows the last line is the start of the
-        // next one, which the reply is looked for among.
-        stream_buffer = QByteArray(p, int(end - p));
-        return false;
-    }
-    // The start of a line is a reply whose end is still on its way.
-    return lineKind(p, end) != LineKind::Blank;
+    // No stream: a line begun is a reply whose end is still on its way.
+    drop_partial_line();
+    return pick.tailBegun;
 }
 
 void Command::lose_step()
@@ -181,36 +151,30 @@ void Command::lose_step()
     out_of_step = true;
 }
 
-bool Command::resync(bool to_stream)
+bool Command::resync()
 {
     if (!out_of_step)
         return true;
     QIODevice* dev = port();
     if (!dev || !port_open())
         return false;
-    QByteArray carry;
+    const bool toStream = opening == Opening::ToStream;
+    QElapsedTimer quiet;
     // Whatever the box sends now is thrown away; only a reply line (not a
     // stream line, not a blank one) shows that it is still answering.
     const auto look = [&](const QByteArray& bytes) {
         if (bytes.isEmpty())
             return;
-        bool reply;
-        if (to_stream) {
-            const qint64 before = foreign_lines;
-            feed(bytes.constData(), bytes.size(), nullptr);
-            reply = foreign_lines != before;
-        } else {
-            reply = holdsReplyLine(&carry, bytes, &stream_seen);
-        }
-        if (reply)
-            quiet_clock.start();
+        const ReplyPick pick = take_read(bytes, Expect::Nothing, toStream);
+        if (pick.replyLines > 0 || (!toStream && !stream_seen && pick.tailBegun))
+            quiet.start();
     };
     QElapsedTimer total;
     total.start();
     const qint64 limit = qint64(resync_waits) * timeout_ms;
     // Quiet for one reply wait from now: a reply late by that much after its
     // own wait ran out still comes in here.
-    quiet_clock.start();
+    quiet.start();
     QByteArray first;
     first.swap(pending);
     look(first);
@@ -221,7 +185,7 @@ bool Command::resync(bool to_stream)
         look(dev->readAll());
         if (!port_open())
             return false;
-        const qint64 quietLeft = timeout_ms - quiet_clock.elapsed();
+        const qint64 quietLeft = timeout_ms - quiet.elapsed();
         if (quietLeft <= 0)
             break;
         const qint64 totalLeft = limit - total.elapsed();
@@ -229,6 +193,8 @@ bool Command::resync(bool to_stream)
             return false;
         dev->waitForReadyRead(int(qMin<qint64>(qMin(quietLeft, totalLeft), wait_slice_ms)));
     }
+    if (!toStream && !stream_seen)
+        drop_partial_line(); // the rest of a line that never ended
     out_of_step = false;
     return true;
 }
@@ -249,27 +215,30 @@ bool Command::write_frame(const QString& text)
     return true;
 }
 
-bool Command::open_exchange(const QString& text, Opening opening)
+bool Command::open_exchange(const QString& text, Opening how)
 {
     sent = false;
     stream_seen = false;
+    opening = how;
     if (!isSendable(text) || !port_open() || aborted())
         return false;
-    if (opening == Opening::StartingStream)
+    if (how == Opening::StartingStream)
         reset_stream();
-    const bool toStream = opening == Opening::ToStream;
-    if (opening == Opening::Last) {
+    // A line left unfinished by an earlier exchange is none of this one's.
+    if (how != Opening::ToStream)
+        drop_partial_line();
+    if (how == Opening::NoResync) {
         out_of_step = false;
-        drain(toStream);
+        drain();
     } else {
-        if (!resync(toStream))
+        if (!resync())
             return false;
-        if (drain(toStream)) {
+        if (drain()) {
             // A reply begun before this command: it is no answer to it.
             lose_step();
-            if (!resync(toStream))
+            if (!resync())
                 return false;
-            drain(toStream);
+            drain();
         }
     }
     if (!write_frame(text)) {
@@ -285,9 +254,7 @@ int Command::send(QString text)
     reply.clear();
     if (!open_exchange(text, Opening::Plain))
         return NoReply;
-    if (stream_seen)
-        return read_reply_among_stream(true);
-    return read_reply_line();
+    return read_reply(Expect::AnyLine, timeout_ms);
 }
 
 int Command::send_last(QString text)
@@ -297,49 +264,10 @@ int Command::send_last(QString text)
     // The answer is looked for only as long as a box that works takes to
     // give it: a dead one does not hold the end of the run up.
     int result = NoReply;
-    if (open_exchange(text, Opening::Last)) {
-        const int wait = timeout_ms;
-        timeout_ms = qMin(timeout_ms, last_reply_wait_ms);
-        result = stream_seen ? read_reply_among_stream(true) : read_reply_line();
-        timeout_ms = wait;
-    }
+    if (open_exchange(text, Opening::NoResync))
+        result = read_reply(Expect::AnyLine, qMin(timeout_ms, last_reply_wait_ms));
     ignore_abort = false;
     return result;
-}
-
-int Command::read_reply_line()
-{
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray buf;
-    for (;;) {
-        if (holdsStreamLine(buf)) {
-            // The box streams, unknown to the record: the reply is looked
-            // for among its lines, in what is left of the wait.
-            stream_seen = true;
-            return read_reply_among_stream(true, buf, timeout_ms - clock.elapsed());
-        }
-        QString line;
-        QByteArray rest;
-        const ReplyRead read = takeReplyLine(buf, &line, &rest);
-        if (read == ReplyRead::One) {
-            pending = rest;
-            reply = line;
-            return classifyReply(reply);
-        }
-        if (read == ReplyRead::Several)
-            break;
-        const qint64 left = timeout_ms - clock.elapsed();
-        if (left <= 0 || !wait_for_data(left))
-            break;
-        buf += read_available();
-    }
-    // A partial line stays visible for diagnostics; none of it is the answer.
-    if (buf.contains('\r'))
-        buf.clear();
-    reply = lineText(buf.constData(), buf.constData() + buf.size());
-    lose_step();
-    return NoReply;
 }
 
 int Command::send_during_stream(QString text, bool expect_value)
@@ -347,7 +275,7 @@ int Command::send_during_stream(QString text, bool expect_value)
     reply.clear();
     if (!open_exchange(text, Opening::ToStream))
         return NoReply;
-    return read_reply_among_stream(expect_value);
+    return read_reply(expect_value ? Expect::AnyLine : Expect::AckOrNak, timeout_ms);
 }
 
 int Command::send_starting_stream(QString text)
@@ -355,39 +283,52 @@ int Command::send_starting_stream(QString text)
     reply.clear();
     if (!open_exchange(text, Opening::StartingStream))
         return NoReply;
-    return read_reply_among_stream(false);
+    return read_reply(Expect::AckOrNak, timeout_ms);
 }
 
-int Command::read_reply_among_stream(bool expect_value, QByteArray bytes, qint64 wait_ms)
+int Command::read_reply(Expect expect, qint64 wait_ms)
 {
     QElapsedTimer clock;
     clock.start();
-    if (wait_ms < 0)
-        wait_ms = timeout_ms;
-    int picked = NoReply;
     for (;;) {
-        if (bytes.isEmpty()) {
-            const qint64 left = wait_ms - clock.elapsed();
-            if (left <= 0 || !wait_for_data(left)) {
-                lose_step();
-                return NoReply;
-            }
-            bytes = read_available();
-        }
-        pick_values = expect_value;
-        picked_twice = false;
-        feed(bytes.constData(), bytes.size(), &picked);
-        pick_values = false;
-        if (picked_twice) {
-            // Two lines that could each be the answer: neither is known to be it.
+        const qint64 left = wait_ms - clock.elapsed();
+        if (left <= 0 || !wait_for_data(left))
+            break;
+        const ReplyPick pick = take_read(read_available(), expect, true);
+        if (pick.outcome == ReplyPick::Answer)
+            return classifyReply(reply);
+        if (pick.outcome == ReplyPick::NoAnswer) {
+            // A stale line and the answer, or two lines that could each be
+            // it: neither is known to be it.
             reply.clear();
             lose_step();
             return NoReply;
         }
-        if (picked != NoReply)
-            return picked;
-        bytes.clear();
     }
+    if (opening != Opening::ToStream && !stream_seen) {
+        // The start of a line stays visible for diagnostics; none of it is the answer.
+        reply = replyLineText(stream_buffer);
+        drop_partial_line();
+    }
+    lose_step();
+    return NoReply;
+}
+
+ReplyPick Command::take_read(const QByteArray& bytes, Expect expect, bool decode)
+{
+    QByteArrayList lines;
+    take_lines(bytes.constData(), bytes.size(), [&](const char* begin, const char* end) {
+        if (decode)
+            take_sample(begin, end);
+        lines.append(QByteArray(begin, int(end - begin)));
+    });
+    const bool amongStream =
+        stream_seen || opening == Opening::ToStream || opening == Opening::StartingStream;
+    const ReplyPick pick = pickReply(lines, stream_buffer, expect, amongStream);
+    stream_seen = stream_seen || pick.streamLines;
+    if (pick.outcome == ReplyPick::Answer)
+        reply = replyLineText(lines.at(pick.line));
+    return pick;
 }
 
 bool Command::send_multiline(QString text, qint64 size)
@@ -484,110 +425,32 @@ bool Command::read_stream()
         bytes += read_available();
     if (bytes.isEmpty())
         return false;
-    return feed(bytes.constData(), bytes.size(), nullptr);
+    return feed_stream(bytes.constData(), bytes.size());
 }
 
 bool Command::feed_stream(const char* bytes, qsizetype size)
 {
-    return feed(bytes, size, nullptr);
+    return take_lines(bytes, size, [this](const char* begin, const char* end) {
+        if (!take_sample(begin, end) && lineKind(begin, end) != LineKind::Blank)
+            ++stream_lines_dropped;
+    });
 }
 
-bool Command::feed(const char* bytes, qsizetype size, int* picked)
-{
-    const char* p = bytes;
-    const char* const end = bytes + size;
-    bool took = false;
-
-    if (stream_resync) {
-        // Throwing away an over-long line: resume after its carriage return.
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr) {
-            stream_bytes_discarded += end - p;
-            return false;
-        }
-        stream_bytes_discarded += cr - p;
-        p = cr + 1;
-        stream_resync = false;
-    }
-
-    if (!stream_buffer.isEmpty() && p != end) {
-        // Complete the line carried over from the last read.
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr) {
-            if (stream_buffer.size() + (end - p) > stream_buffer_cap) {
-                stream_bytes_discarded += stream_buffer.size() + (end - p);
-                stream_buffer.resize(0);
-                stream_resync = true;
-            } else {
-                stream_buffer.append(p, int(end - p));
-            }
-            return took;
-        }
-        stream_buffer.append(p, int(cr - p));
-        take_stream_line(stream_buffer.constData(), stream_buffer.constData() + stream_buffer.size(), picked);
-        stream_buffer.resize(0);
-        p = cr + 1;
-        took = true;
-    }
-
-    while (p != end) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr)
-            break;
-        take_stream_line(p, cr, picked);
-        p = cr + 1;
-        took = true;
-    }
-
-    if (p != end) {
-        if (end - p > stream_buffer_cap) {
-            stream_bytes_discarded += end - p;
-            stream_resync = true;
-        } else {
-            stream_buffer.append(p, int(end - p));
-        }
-    }
-    return took;
-}
-
-void Command::take_stream_line(const char* begin, const char* end, int* picked)
+bool Command::take_sample(const char* begin, const char* end)
 {
     StreamSample s;
-    if (parseStreamLine(begin, end, line_layout, &s)) {
-        stream_counter.append(s.counter);
-        stream_current.append(s.current);
-        if (line_layout & 4)
-            stream_head_t.append(s.head_t);
-        if (line_layout & 2)
-            stream_ext_t.append(s.ext_t);
-        if (line_layout & 1)
-            stream_adc_t.append(s.adc_t);
-        stream_flags = s.flags;
-        return;
-    }
-    switch (lineKind(begin, end)) {
-    case LineKind::Blank:
-        return;
-    case LineKind::Stream:
-        // A sample of another layout than the one known: not taken.
-        ++stream_lines_dropped;
-        return;
-    case LineKind::Reply:
-        break;
-    }
-    ++foreign_lines;
-    const QString text = lineText(begin, end);
-    const int cls = classifyReply(text);
-    if (!picked || (cls == Value && !pick_values)) {
-        ++stream_lines_dropped;
-        return;
-    }
-    if (*picked != NoReply) {
-        picked_twice = true;
-        return;
-    }
-    *picked = cls;
-    reply = text;
+    const StreamFit fit = parseStreamLine(begin, end, line_layout, &s);
+    if (fit == StreamFit::NoSample)
+        return false;
+    const int index = stream_counter.size();
+    stream_counter.append(s.counter);
+    stream_current.append(s.current);
+    appendCarried(stream_head_t, index, s.head_t);
+    appendCarried(stream_ext_t, index, s.ext_t);
+    appendCarried(stream_adc_t, index, s.adc_t);
+    stream_flags = s.flags;
+    stream_misfit = stream_misfit || fit == StreamFit::Misfit;
+    return true;
 }
 
 void Command::clear_stream_lists()
@@ -599,12 +462,18 @@ void Command::clear_stream_lists()
     stream_head_t.clear();
     stream_adc_t.clear();
     stream_flags = -1;
+    stream_misfit = false;
+}
+
+void Command::drop_partial_line()
+{
+    stream_buffer.resize(0);
+    stream_resync = false;
 }
 
 void Command::reset_stream(bool keep_pending)
 {
-    stream_buffer.resize(0);
-    stream_resync = false;
+    drop_partial_line();
     if (!keep_pending)
         pending.clear();
     clear_stream_lists();

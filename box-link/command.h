@@ -1,8 +1,9 @@
 #pragma once
 
+#include "box_replies.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,17 +60,18 @@ public:
     // in all). Returns a Result; the reply line, without its carriage return,
     // is in `reply`. Stale input is drained first. A read that holds more than
     // one line (a stale line and the answer) gives no reply (result 0): no
-    // line of it is known to be the answer. When the drained input held
-    // stream lines, the box streams: the reply is the line among them that is
-    // no stream line. A text holding a carriage return, line feed or NUL is
-    // refused (nothing is sent, result 0).
+    // line of it is known to be the answer. When stream lines come (drained
+    // before the command, or in its wait), the box streams: the reply is the
+    // line among them that is no stream line, within the same wait. Which
+    // line answers is pickReply's (box_replies.h). A text holding a carriage
+    // return, line feed or NUL is refused (nothing is sent, result 0).
     int send(QString text);
 
     // As send(), for use while the box streams: stream lines that arrive
     // before the reply are passed to the stream decoder instead of being
-    // taken for it. The reply is the first "ACK"/"NAK" line or, when
-    // `expect_value` is set, the first line that is no stream line; two such
-    // lines in one read give no reply.
+    // taken for it. The reply is the "ACK"/"NAK" line (a value line is another
+    // command's) or, when `expect_value` is set, the line that is no stream
+    // line; two such lines in one read give no reply.
     int send_during_stream(QString text, bool expect_value = false);
 
     // As send(), for a command that makes the box start streaming (it may
@@ -139,7 +141,8 @@ public:
     QByteArray reply_body;
 
     // Decoded stream lines, parallel: entry i of each list belongs to the same
-    // line (a temperature list only fills when line_layout names it).
+    // line. A temperature list is empty while no line carried its
+    // temperature, and NaN where a line did not carry it (appendCarried).
     QVector<double> stream_current;
     QVector<double> stream_adc_t;
     QVector<double> stream_ext_t;
@@ -149,8 +152,11 @@ public:
     // since the lists were last emptied; -1 when none.
     int stream_flags;
     // Optional temperature fields of a stream line, 0..7 (bit 2 head, bit 1
-    // external, bit 0 ADC); set by the worker thread from the box's status.
+    // external, bit 0 ADC; -1 not known); set by the worker thread from the box's status.
     int line_layout;
+    // A line taken since the lists were last emptied did not fit line_layout:
+    // its temperatures are not known, and the box's layout is worth asking.
+    bool stream_misfit;
 
     QTcpSocket* socket;
     QSerialPort* serial;
@@ -177,9 +183,9 @@ public:
 private:
     // How an exchange is opened: the input waiting before it is drained into
     // the stream decoder (ToStream) or looked at for stream lines (the
-    // others); StartingStream also starts a clean stream; Last does not wait
-    // for the link to fall quiet.
-    enum class Opening { Plain, ToStream, StartingStream, Last };
+    // others); StartingStream also starts a clean stream; NoResync does not
+    // wait for the link to fall quiet.
+    enum class Opening { Plain, ToStream, StartingStream, NoResync };
 
     QIODevice* port() const;
     bool port_open() const;
@@ -189,9 +195,9 @@ private:
     // (and `sent` false) when nothing went out.
     bool open_exchange(const QString& text, Opening opening);
     // Empties what is waiting; true when it ends in the start of a reply line.
-    bool drain(bool to_stream);
+    bool drain();
     void pull_waiting();
-    bool resync(bool to_stream);
+    bool resync();
     void lose_step();
     bool write_frame(const QString& text);
     // Waits up to `ms` for data in slices; false when none came (the port
@@ -199,28 +205,28 @@ private:
     // reply_wait_ran_out).
     bool wait_for_data(qint64 ms);
     QByteArray read_available();
-    int read_reply_line();
-    // Reads the reply among stream lines, starting with `bytes` already read,
-    // for `wait_ms` (-1: timeout_ms).
-    int read_reply_among_stream(bool expect_value, QByteArray bytes = QByteArray(), qint64 wait_ms = -1);
+    // Reads the answer the command awaits for up to `wait_ms` in all.
+    int read_reply(Expect expect, qint64 wait_ms);
     bool read_body(qint64 size);
-    bool feed(const char* bytes, qsizetype size, int* picked);
-    void take_stream_line(const char* begin, const char* end, int* picked);
+    // One read of an exchange: its lines, stream lines decoded when
+    // `decode`, and what pickReply says of them.
+    ReplyPick take_read(const QByteArray& bytes, Expect expect, bool decode);
+    // The stream decoder: true when the line was a sample.
+    bool take_sample(const char* begin, const char* end);
+    // Cuts bytes into lines after the partial line carried from the last
+    // read, hands each to `take` and carries the incomplete rest.
+    template <typename Take> bool take_lines(const char* bytes, qsizetype size, Take take);
+    void drop_partial_line();
 
     // Bytes that arrived after the last reply line; they belong to whatever
     // the box sends next (a stream line, or stale input to drain).
     QByteArray pending;
     // Set while a partial line is being thrown away after the buffer cap.
     bool stream_resync;
-    // While a reply is looked for among stream lines: whether a line that is
-    // not a stream line counts as a value reply, and whether a second line
-    // that could be the reply came in the same read.
-    bool pick_values;
-    bool picked_twice;
-    // Reply lines (neither stream lines nor blank) seen by the stream decoder
-    // (a resync among stream lines waits for these to stop).
-    qint64 foreign_lines;
-    // The input drained before this command held stream lines.
+    // How the exchange in progress was opened.
+    Opening opening;
+    // A stream line came in this exchange: the box streams, and its answer
+    // is looked for among its lines.
     bool stream_seen;
     // A reply may still be on its way (see the class comment).
     bool out_of_step;
@@ -229,6 +235,4 @@ private:
     bool ignore_abort;
     BodyEnd last_body_end;
     std::function<bool()> abort_check;
-    // During a resync: since its start or the last reply line seen.
-    QElapsedTimer quiet_clock;
 };

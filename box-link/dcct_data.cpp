@@ -82,6 +82,7 @@ void Dcct_data::reset()
     time_b.clear();
     adc_t_b.clear();
     buf_select = false;
+    run = 0;
 
     file_read_ok = false;
     file_read_result = FileCut;

@@ -97,10 +97,17 @@ public:
     QList<double> sd_sizes; // one per entry of sd_files, sd_size_unknown when not known
 
     // Sample double buffer: the half named by buf_select is filling, the
-    // other one is the complete block a receiver of data_updated reads.
+    // other one is the complete block a receiver of data_updated reads. In a
+    // block a temperature series is empty or holds one entry per sample,
+    // NaN where that sample's line did not carry the temperature.
     QVector<double> current_a, head_t_a, ext_t_a, time_a, adc_t_a;
     QVector<double> current_b, head_t_b, ext_t_b, time_b, adc_t_b;
     bool buf_select; // false: half A is filling, true: half B
+    // The acquisition run the samples belong to: counted up each time the
+    // worker learns the box started acquiring, and when the box's sample
+    // counter goes back (it started again). A block never holds samples of
+    // two runs. 0 before the first run of a connection.
+    int run;
 
     // True when the last SD file read (the one file_read carries) brought a
     // body closed by its "ACK"; false means file_lines must not be offered

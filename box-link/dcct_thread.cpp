@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -35,9 +36,9 @@ Dcct_thread::Dcct_thread(bool is_tcp, QString ip, int interval_ms, QString com_p
     : QThread(parent), ip(ip), com_port(com_port), tcp_port(QStringLiteral("10001")), is_tcp(is_tcp),
       reply_timeout_ms(3000), interval_ms(interval_ms), stream_quiet_ms(3000), connection_code(3),
       connected(false), polling(false), socket(nullptr), serial(nullptr), command(nullptr), timer(nullptr),
-      status_pending(false), printing_unconfirmed(false), print_off_owed(false), last_result(0),
-      queuing_action(0), action_count(0), running_action(0), stopped_sent(false), failure_code(-1),
-      link_down(false), quiet_ticks(0)
+      status_pending(false), printing_unconfirmed(false), print_off_unsent(false), failure_code(-1),
+      link_down(false), quiet_ticks(0), run_last_counter(-std::numeric_limits<double>::infinity()),
+      layout_wanted(false)
 {
     qRegisterMetaType<QAbstractSocket::SocketState>("QTcpSocket::SocketState");
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
@@ -55,27 +56,37 @@ Dcct_thread::~Dcct_thread()
 
 void Dcct_thread::enqueue(int code)
 {
-    QMutexLocker lock(&mutex);
-    status_pending = true;
-    codes.append(Queued{code, QString(), false, queuing_action});
+    enqueue(code, Step::Independent);
 }
 
 void Dcct_thread::enqueue(int code, QString arg)
 {
+    enqueue(code, arg, Step::Independent);
+}
+
+void Dcct_thread::enqueue(int code, Step step)
+{
     QMutexLocker lock(&mutex);
-    codes.append(Queued{code, arg, true, queuing_action});
+    status_pending = true;
+    codes.append(Queued{code, QString(), false, action_numbers.current(), step == Step::NeedsAcceptance});
+}
+
+void Dcct_thread::enqueue(int code, QString arg, Step step)
+{
+    QMutexLocker lock(&mutex);
+    codes.append(Queued{code, arg, true, action_numbers.current(), step == Step::NeedsAcceptance});
 }
 
 void Dcct_thread::begin_action()
 {
     QMutexLocker lock(&mutex);
-    queuing_action = ++action_count;
+    action_numbers.begin();
 }
 
 void Dcct_thread::end_action()
 {
     QMutexLocker lock(&mutex);
-    queuing_action = 0;
+    action_numbers.end();
 }
 
 int Dcct_thread::queue_length()
@@ -100,10 +111,10 @@ void Dcct_thread::run()
     failure_code = -1;
     link_down = false;
     printing_unconfirmed = false;
-    print_off_owed = false;
-    running_action = 0;
-    stopped_at.clear();
-    held_back.clear();
+    print_off_unsent = false;
+    action = BoxAction();
+    layout_wanted = false;
+    run_last_counter = -std::numeric_limits<double>::infinity();
     connected = false;
     status_pending = false;
     stream_clock.invalidate();
@@ -244,6 +255,7 @@ bool Dcct_thread::handshake()
             if (decodeStatusWord(command->reply, &data))
                 command->line_layout = data.line_layout;
         }
+        follow_acquisition(false);
         // Already acquiring: learn what the windows need before the first tick.
         for (int code : {73, 257, 53, 5, 80}) {
             enqueue(code);
@@ -291,7 +303,7 @@ bool Dcct_thread::link_up()
 
 void Dcct_thread::send_pending_print_off()
 {
-    bool found = print_off_owed;
+    bool found = print_off_unsent;
     {
         QMutexLocker lock(&mutex);
         for (int i = 0; i < codes.size(); ++i) {
@@ -315,8 +327,16 @@ void Dcct_thread::tear_down(int code)
 {
     if (timer)
         timer->stop();
-    if (code == 0 && !link_down && command && link_up())
+    if (code == 0 && !link_down && command && link_up()) {
+        // What the box streamed up to here belongs to the run.
+        if (streaming() && command->read_stream())
+            acquire_current();
         send_pending_print_off();
+        if (!command->stream_counter.isEmpty() && streaming())
+            acquire_current();
+    }
+    // The samples of a half-filled block are the run's last ones.
+    end_run();
 
     if (is_tcp && socket) {
         disconnect(socket, nullptr, this, nullptr);
@@ -369,6 +389,14 @@ void Dcct_thread::connection_serial_handler(QSerialPort::SerialPortError error)
     case QSerialPort::TimeoutError:
         // The wire layer waits in short slices and tells a reply wait that
         // ran out itself.
+        break;
+    case QSerialPort::ReadError:
+        // Readiness the event loop saw after a wait of the wire layer had
+        // already taken the bytes: the read finds nothing, which the port
+        // reports as a read error. A port that is gone reports a resource
+        // error instead.
+        if (serial && serial->isOpen())
+            serial->clearError();
         break;
     default:
         emit connection_changed(connection_code, connected);

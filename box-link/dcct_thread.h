@@ -1,5 +1,6 @@
 #pragma once
 
+#include "box_action.h"
 #include "dcct_data.h"
 
 #include <QAbstractSocket>
@@ -38,13 +39,23 @@ class Dcct_thread : public QThread
     Q_OBJECT
 
 public:
-    // One queued command: a code, the argument of a set code, and the user
-    // action it is a step of (0: none).
+    // One queued command: a code, the argument of a set code, the user
+    // action it is a step of (0: none), and whether the later steps of that
+    // action depend on it.
     struct Queued {
         int code;
         QString arg;
         bool has_arg;
         int action;
+        bool needs_acceptance;
+    };
+
+    // How a step of an action stands to the steps after it.
+    enum class Step {
+        Independent,
+        // It prepares what later steps start or save: unless the box
+        // accepts it ("ACK"), the later steps that change the box are not sent.
+        NeedsAcceptance,
     };
 
     Dcct_thread(bool is_tcp, QString ip, int interval_ms, QString com_port, QObject* parent = nullptr);
@@ -57,10 +68,14 @@ public:
     void enqueue(int code);
     // Queues a set code with its argument.
     void enqueue(int code, QString arg);
+    // As above, for a step of an action that later steps may depend on.
+    void enqueue(int code, Step step);
+    void enqueue(int code, QString arg, Step step);
 
     // The codes queued from begin_action() to end_action() (in the windows'
     // thread) are the steps of one action, such as an Apply. A set or action
-    // code of it whose answer is not known (not sent, or no whole reply)
+    // code of it whose answer is not known (not sent, or no whole reply), or
+    // a step queued with Step::NeedsAcceptance that the box did not accept,
     // ends it: the set and action codes after it are not sent, its queries
     // still run, and action_stopped names the command and what was not sent.
     void begin_action();
@@ -128,9 +143,16 @@ signals:
     // the stop went unanswered, as its status word says), and
     // set_results[3] what the box answered.
     void sentrel_stop_acquire(Dcct_data data);
-    // An action stopped at `command`, which was `sent` and got no whole
-    // reply, or could not be sent; `not_sent` are its later commands.
-    void action_stopped(QString command, bool sent, QStringList not_sent);
+    // An action stopped at `command`, which could not be sent, or was
+    // `sent` and got `result` (a Command::Result: 0 no whole reply; 2 "NAK"
+    // or 3 another reply, at a step later ones depend on); `not_sent` are its
+    // later commands.
+    void action_stopped(QString command, bool sent, QStringList not_sent, int result);
+    // The box's acquisition started again while it streamed here (its
+    // counter went back): `data.run` is the new run. The last samples of the
+    // run before came with data_updated just before; blocks of the new run
+    // follow.
+    void acquisition_restarted(Dcct_data data);
     void connection_changed(int connection_error, bool is_connected);
 
 public slots:
@@ -144,6 +166,13 @@ protected:
     void run() override;
 
 private:
+    // What running a queued code gave: the box's answer (a Command::Result)
+    // and whether its command went out.
+    struct StepResult {
+        int result;
+        bool sent;
+    };
+
     bool open_tcp();
     bool open_serial();
     bool handshake();
@@ -151,11 +180,11 @@ private:
     void link_failed(int code);
     bool link_up();
     void send_pending_print_off();
-    void finish_action();
+    void report_stopped_action();
     bool streaming() const;
     int exchange(const QString& text, bool query = false);
     int exchange_starting_stream(const QString& text);
-    void run_code(const Queued& q);
+    StepResult run_code(const Queued& q);
     // A query of `code` whose reply goes to a field as text, or through
     // `apply`, which says whether it could decode it; either way the record
     // notes whether the query gave a value.
@@ -163,35 +192,38 @@ private:
     void query_value(int code, const QString& text,
                      const std::function<bool(Dcct_data&, const QString&)>& apply);
     void note_read(int code, bool read); // holding `mutex`
+    // The status word the link read (when `answered`) into the record, with
+    // the layout of the lines streamed from now on; holding `mutex`.
+    bool take_status_word(bool answered);
     void read_status_word();
     void read_error_word();
     void read_sd_listing();
     void read_sd_file(const QString& text);
-    void set_acquisition(const QString& text, bool on);
-    void set_printing(const QString& text, bool on);
+    StepResult set_acquisition(const QString& text, bool on);
+    StepResult set_printing(const QString& text, bool on);
     void confirm_by_status();
-    void send_paused(const QString& text);
+    StepResult send_paused(const QString& text);
     void emit_status();
     bool stream_went_quiet();
     void end_stream_watch();
+    // Runs of the acquisition: one begins when the record learns that the
+    // box acquires, and ends (its last samples passed on) when it learns
+    // that it stopped.
+    void follow_acquisition(bool was_acquiring);
+    void begin_run(); // holding `mutex`
+    void end_run();
+    void clear_halves(); // holding `mutex`
 
     // A "print:ON" went unanswered: whether the box prints is not known
     // until its status word is read.
     bool printing_unconfirmed;
-    // A "print:OFF" was taken but a stop kept it from going out: the run
-    // sends it last.
-    bool print_off_owed;
-    // The result of the latest exchange.
-    int last_result;
+    // A "print:OFF" was taken from the queue but a stop kept it from going
+    // out: the run sends it last.
+    bool print_off_unsent;
 
-    // Actions: the one being queued (windows' thread), and in the worker
-    // the one its last code belonged to, whether it stopped and at what.
-    int queuing_action;
-    int action_count;
-    int running_action;
-    QString stopped_at;
-    bool stopped_sent;
-    QStringList held_back;
+    // Actions: numbered as the windows queue them; the one the worker runs.
+    BoxAction::Numbering action_numbers;
+    BoxAction action;
 
     // Set when the link failed during a run: the code to report when the
     // run tears down (reported once).
@@ -202,4 +234,10 @@ private:
     // and the ticks counted for the polls of a quiet stream.
     QElapsedTimer stream_clock;
     int quiet_ticks;
+    // The counter of the run's latest sample (-infinity before its first):
+    // a lower one starts a new run.
+    double run_last_counter;
+    // Lines came that do not fit the layout known: the box's status word is
+    // asked at the next tick.
+    bool layout_wanted;
 };

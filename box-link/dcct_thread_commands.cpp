@@ -11,6 +11,38 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// The five series of one half of the record's double buffer.
+struct Half {
+    QVector<double>* time;
+    QVector<double>* current;
+    QVector<double>* head_t;
+    QVector<double>* ext_t;
+    QVector<double>* adc_t;
+
+    void clear()
+    {
+        for (QVector<double>* v : {time, current, head_t, ext_t, adc_t})
+            v->clear();
+    }
+};
+
+Half halfOf(Dcct_data& d, bool b)
+{
+    if (b)
+        return {&d.time_b, &d.current_b, &d.head_t_b, &d.ext_t_b, &d.adc_t_b};
+    return {&d.time_a, &d.current_a, &d.head_t_a, &d.ext_t_a, &d.adc_t_a};
+}
+
+} // namespace
+
 bool Dcct_thread::streaming() const
 {
     return data.acquiring && data.printing;
@@ -19,28 +51,28 @@ bool Dcct_thread::streaming() const
 int Dcct_thread::exchange(const QString& text, bool query)
 {
     if (!streaming())
-        return last_result = command->send(text);
+        return command->send(text);
     // While the box streams its answer arrives among data lines; those lines
     // are samples like any other and go to the plot.
-    last_result = command->send_during_stream(text, query);
+    const int result = command->send_during_stream(text, query);
     if (!command->stream_counter.isEmpty())
         acquire_current();
-    return last_result;
+    return result;
 }
 
 int Dcct_thread::exchange_starting_stream(const QString& text)
 {
     if (streaming())
         return exchange(text);
-    return last_result = command->send_starting_stream(text);
+    return command->send_starting_stream(text);
 }
 
-void Dcct_thread::finish_action()
+void Dcct_thread::report_stopped_action()
 {
-    if (!held_back.isEmpty())
-        emit action_stopped(stopped_at, stopped_sent, held_back);
-    stopped_at.clear();
-    held_back.clear();
+    if (action.stoppedWithStepsHeldBack())
+        emit action_stopped(action.stoppedStep(), action.stoppedStepSent(), action.heldBack(),
+                            action.stoppedStepResult());
+    action = BoxAction();
 }
 
 void Dcct_thread::process()
@@ -52,7 +84,7 @@ void Dcct_thread::process()
 
     const bool wasStreaming = streaming();
     Queued next;
-    bool quietPoll = false;
+    bool statusPoll = false;
     if (wasStreaming) {
         if (command->read_stream())
             acquire_current();
@@ -61,11 +93,12 @@ void Dcct_thread::process()
         if (codes.isEmpty()) {
             // A box that stopped, or streams to another link only, sends no
             // lines here: its status is polled as when idle, so the row
-            // learns what the box does.
-            if (!quiet || ++quiet_ticks % 3 != 0)
+            // learns what the box does. Lines that did not fit the layout
+            // known ask for the box's own at once.
+            if (!layout_wanted && (!quiet || ++quiet_ticks % 3 != 0))
                 return;
-            next = Queued{80, QString(), false, 0};
-            quietPoll = true;
+            next = Queued{80, QString(), false, 0, false};
+            statusPoll = true;
         } else {
             const int front = codes.first().code;
             if (front != 3 && front != 16) {
@@ -89,7 +122,7 @@ void Dcct_thread::process()
             }
         }
         if (!have) {
-            finish_action();
+            report_stopped_action();
             if (report)
                 emit_status();
             else if (polling)
@@ -98,9 +131,9 @@ void Dcct_thread::process()
         }
     }
 
-    if (next.action == 0 || next.action != running_action) {
-        finish_action();
-        running_action = next.action;
+    if (next.action == 0 || next.action != action.id()) {
+        report_stopped_action();
+        action = BoxAction(next.action);
     }
     const BoxCommandInfo* info = findBoxCommand(next.code);
     const bool changes = info && changesBox(*info);
@@ -110,19 +143,16 @@ void Dcct_thread::process()
         data.set_results.remove(next.code);
         ++data.runs[next.code];
     }
-    if (changes && !stopped_at.isNull()) {
+    if (changes && !action.mayGo()) {
         // A step after one that did not go through: not sent.
-        held_back << boxCommandText(*info, next.arg);
+        action.holdBack(boxCommandText(*info, next.arg));
         QMutexLocker lock(&mutex);
         data.set_results.insert(next.code, Command::NoReply);
         return;
     }
-    last_result = Command::Ack;
-    run_code(next);
-    if (changes && next.action != 0 && last_result == Command::NoReply && stopped_at.isNull()) {
-        stopped_at = boxCommandText(*info, next.arg);
-        stopped_sent = command->was_sent();
-    }
+    const StepResult step = run_code(next);
+    if (changes)
+        action.settle(boxCommandText(*info, next.arg), step.result, step.sent, next.needs_acceptance);
 
     if (!streaming() && (wasStreaming || !command->stream_counter.isEmpty())) {
         // Whatever the box still had in flight belongs to the finished run
@@ -135,7 +165,7 @@ void Dcct_thread::process()
     }
     if (!streaming())
         end_stream_watch();
-    if (quietPoll)
+    if (statusPoll)
         emit_status();
     link_up();
 }
@@ -196,28 +226,35 @@ void Dcct_thread::query_value(int code, const QString& text,
     note_read(code, answered && apply(data, command->reply));
 }
 
-void Dcct_thread::send_paused(const QString& text)
+Dcct_thread::StepResult Dcct_thread::send_paused(const QString& text)
 {
     const bool ticking = timer && timer->isActive();
     if (timer)
         timer->stop();
-    exchange(text);
+    const StepResult step{exchange(text), command->was_sent()};
     if (ticking && !link_down)
         timer->start(interval_ms);
+    return step;
 }
 
-void Dcct_thread::run_code(const Queued& q)
+Dcct_thread::StepResult Dcct_thread::run_code(const Queued& q)
 {
+    const StepResult notSent{Command::NoReply, false};
     const BoxCommandInfo* info = findBoxCommand(q.code);
     if (!info)
-        return;
-    // A set code needs its argument; without one there is nothing to send.
-    if (info->kind == BoxCommandKind::Set && !q.has_arg)
-        return;
+        return notSent;
     const QString text = boxCommandText(*info, q.arg);
-    // A line break inside the argument would reach the box as a second command.
-    if (!isSendable(text))
-        return;
+    // A set code needs its argument, and a line break inside the argument
+    // would reach the box as a second command: either way nothing goes.
+    if ((info->kind == BoxCommandKind::Set && !q.has_arg) || !isSendable(text)) {
+        QMutexLocker lock(&mutex);
+        if (changesBox(*info))
+            data.set_results.insert(q.code, Command::NoReply);
+        return notSent;
+    }
+    // What a query answered is in the record (wasRead); a step that changes
+    // the box is judged by its answer.
+    StepResult step = notSent;
 
     auto contains = [](const char* what) {
         return [what](const QString& r) { return r.contains(QLatin1String(what)); };
@@ -236,7 +273,7 @@ void Dcct_thread::run_code(const Queued& q)
         flag_of([&](Dcct_data& d, const QString& r) { d.mode_dlog = contains("DLOG")(r); });
         break;
     case 3:
-        set_acquisition(text, q.arg.contains(QLatin1String("ON"), Qt::CaseInsensitive));
+        step = set_acquisition(text, q.arg.contains(QLatin1String("ON"), Qt::CaseInsensitive));
         break;
     case 4: {
         if (data.trigger_in)
@@ -257,7 +294,7 @@ void Dcct_thread::run_code(const Queued& q)
         text_of(&Dcct_data::ts);
         break;
     case 16:
-        set_printing(text, q.arg.contains(QLatin1String("ON"), Qt::CaseInsensitive));
+        step = set_printing(text, q.arg.contains(QLatin1String("ON"), Qt::CaseInsensitive));
         break;
     case 17:
         flag_of([&](Dcct_data& d, const QString& r) { d.save_sd = contains("ON")(r); });
@@ -323,14 +360,16 @@ void Dcct_thread::run_code(const Queued& q)
         read_sd_file(text);
         break;
     case 101: {
-        const bool ok = exchange(text) == Command::Ack;
+        step = {exchange(text), command->was_sent()};
+        const bool ok = step.result == Command::Ack;
         QMutexLocker lock(&mutex);
         data.sd_mounted = ok;
         data.sd_state = ok ? QStringLiteral("Mounted") : QStringLiteral("Mounting Fail (Is SD present?)");
         break;
     }
     case 102: {
-        const bool ok = exchange(text) == Command::Ack;
+        step = {exchange(text), command->was_sent()};
+        const bool ok = step.result == Command::Ack;
         QMutexLocker lock(&mutex);
         if (ok)
             data.sd_mounted = false;
@@ -348,11 +387,11 @@ void Dcct_thread::run_code(const Queued& q)
         break;
     case 118:
     case 120:
-        send_paused(text);
+        step = send_paused(text);
         break;
     case 121:
         qDebug().noquote() << text;
-        send_paused(text);
+        step = send_paused(text);
         break;
     case 130:
         text_of(&Dcct_data::gain_pos);
@@ -402,117 +441,102 @@ void Dcct_thread::run_code(const Queued& q)
     default: {
         // Set codes and actions whose reply the record does not hold; the
         // window that queued one may look its answer up.
-        const int result = exchange(text);
+        step = {exchange(text), command->was_sent()};
         QMutexLocker lock(&mutex);
-        data.set_results.insert(q.code, result);
+        data.set_results.insert(q.code, step.result);
         break;
     }
     }
+    return step;
 }
 
-void Dcct_thread::set_acquisition(const QString& text, bool on)
+Dcct_thread::StepResult Dcct_thread::set_acquisition(const QString& text, bool on)
 {
-    if (!on) {
-        const int result = exchange(text);
-        if (result == Command::NoReply && !link_down && !isInterruptionRequested()) {
-            // Whether the box stopped is what its status word says now.
-            confirm_by_status();
-        }
-        Dcct_data copy;
-        {
-            QMutexLocker lock(&mutex);
-            data.set_results.insert(3, result);
-            if (result == Command::Ack)
-                data.acquiring = false;
-            if (!data.acquiring) {
-                for (QVector<double>* v :
-                     {&data.current_a, &data.head_t_a, &data.ext_t_a, &data.time_a, &data.adc_t_a,
-                      &data.current_b, &data.head_t_b, &data.ext_t_b, &data.time_b, &data.adc_t_b})
-                    v->clear();
-            }
-            copy = data;
-        }
-        emit sentrel_stop_acquire(copy);
-        return;
-    }
+    const bool was = data.acquiring;
     // A start may make the box stream at once, with lines next to its answer,
     // also when the record does not know that printing is on.
-    const int result = exchange_starting_stream(text);
+    const int result = on ? exchange_starting_stream(text) : exchange(text);
+    const StepResult step{result, command->was_sent()};
     if (result == Command::Ack) {
         QMutexLocker lock(&mutex);
-        data.acquiring = true;
+        data.acquiring = on;
     }
-    // Whether the box acquires and streams to this link is what it answered.
-    // When the start, or the printing before it, went unanswered, its status
-    // word says (a query only, read among stream lines should it stream).
-    if (!link_down &&
-        (result == Command::NoReply || (result == Command::Ack && !data.printing && printing_unconfirmed)))
+    // Whether the box acquires, and streams to this link, is what it
+    // answered. When the answer, or that of the printing before a start, was
+    // lost, its status word says (a query only, read among the stream lines
+    // it may send meanwhile).
+    const bool unknown = result == Command::NoReply ||
+                         (on && result == Command::Ack && !data.printing && printing_unconfirmed);
+    if (unknown && !link_down && !isInterruptionRequested())
         confirm_by_status();
+    follow_acquisition(was);
     Dcct_data copy;
     {
         QMutexLocker lock(&mutex);
-        if (data.acquiring)
+        if (on && data.acquiring)
             codes.clear(); // what was queued behind the start is dropped
+        if (!on)
+            data.set_results.insert(3, result);
         copy = data;
     }
-    emit sentrel_start_acquire(copy);
+    if (on)
+        emit sentrel_start_acquire(copy);
+    else
+        emit sentrel_stop_acquire(copy);
+    return step;
 }
 
-void Dcct_thread::set_printing(const QString& text, bool on)
+Dcct_thread::StepResult Dcct_thread::set_printing(const QString& text, bool on)
 {
     const int result = on && data.acquiring ? exchange_starting_stream(text) : exchange(text);
+    const StepResult step{result, command->was_sent()};
     printing_unconfirmed = on && result == Command::NoReply;
     // A stop kept it from going out (the link was waiting to fall quiet):
     // the run ends with it all the same.
-    if (!on && !command->was_sent() && isInterruptionRequested())
-        print_off_owed = true;
-    if (result != Command::Ack)
-        return;
-    QMutexLocker lock(&mutex);
-    data.printing = on;
+    if (!on && !step.sent && isInterruptionRequested())
+        print_off_unsent = true;
+    if (result == Command::Ack) {
+        QMutexLocker lock(&mutex);
+        data.printing = on;
+    }
+    return step;
+}
+
+bool Dcct_thread::take_status_word(bool answered)
+{
+    const bool decoded = answered && decodeStatusWord(command->reply, &data);
+    if (decoded) {
+        command->line_layout = data.line_layout;
+        printing_unconfirmed = false;
+        layout_wanted = false;
+    }
+    note_read(80, decoded);
+    return decoded;
 }
 
 void Dcct_thread::confirm_by_status()
 {
     const bool answered = command->send_during_stream(QStringLiteral("status:?"), true) == Command::Value;
     QMutexLocker lock(&mutex);
-    const bool decoded = answered && decodeStatusWord(command->reply, &data);
-    if (decoded) {
-        command->line_layout = data.line_layout;
-        printing_unconfirmed = false;
-    }
-    note_read(80, decoded);
+    take_status_word(answered);
 }
 
 void Dcct_thread::read_status_word()
 {
-    bool started = false;
+    const bool was = data.acquiring;
     const bool answered = exchange(QStringLiteral("status:?"), true) == Command::Value;
     {
         QMutexLocker lock(&mutex);
-        const bool was = data.acquiring;
-        const bool decoded = answered && decodeStatusWord(command->reply, &data);
-        if (decoded) {
-            command->line_layout = data.line_layout;
-            printing_unconfirmed = false;
-        }
-        note_read(80, decoded);
         // A status that cannot be read on poll after poll is counted, so a
         // window says so once, with the count, rather than at every poll.
-        data.status_failures = decoded ? 0 : data.status_failures + 1;
-        started = !was && data.acquiring;
-        if (was && !data.acquiring) {
-            // Stopped from elsewhere (another link, the box's panel): the
-            // next start fills empty halves, as after a stop sent from here.
-            for (QVector<double>* v :
-                 {&data.current_a, &data.head_t_a, &data.ext_t_a, &data.time_a, &data.adc_t_a,
-                  &data.current_b, &data.head_t_b, &data.ext_t_b, &data.time_b, &data.adc_t_b})
-                v->clear();
-        }
+        data.status_failures = take_status_word(answered) ? 0 : data.status_failures + 1;
     }
+    // Stopped from elsewhere (another link, the box's panel): the run's last
+    // samples go on, and the next start fills empty halves.
+    follow_acquisition(was);
     if (data.error && !link_down)
         read_error_word();
-    if (started && !link_down) {
+    if (!was && data.acquiring && !link_down) {
         // Started from elsewhere: told to the windows as for a box found
         // acquiring at connection, with the frequency its samples are timed by.
         query_text(5, QStringLiteral("freq:?"), &Dcct_data::freq);
@@ -520,6 +544,47 @@ void Dcct_thread::read_status_word()
         emit status_updated(copy);
         emit sentrel_is_acquiring(copy);
     }
+}
+
+void Dcct_thread::follow_acquisition(bool was_acquiring)
+{
+    if (!was_acquiring && data.acquiring) {
+        QMutexLocker lock(&mutex);
+        begin_run();
+    } else if (was_acquiring && !data.acquiring) {
+        end_run();
+    }
+}
+
+void Dcct_thread::begin_run()
+{
+    ++data.run;
+    run_last_counter = -std::numeric_limits<double>::infinity();
+    clear_halves();
+}
+
+void Dcct_thread::end_run()
+{
+    Dcct_data block;
+    bool flushed = false;
+    {
+        QMutexLocker lock(&mutex);
+        flushed = !halfOf(data, data.buf_select).time->isEmpty();
+        if (flushed) {
+            data.buf_select = !data.buf_select;
+            block = data;
+        }
+        clear_halves();
+        run_last_counter = -std::numeric_limits<double>::infinity();
+    }
+    if (flushed)
+        emit data_updated(block);
+}
+
+void Dcct_thread::clear_halves()
+{
+    halfOf(data, false).clear();
+    halfOf(data, true).clear();
 }
 
 void Dcct_thread::read_error_word()
@@ -543,11 +608,10 @@ void Dcct_thread::read_sd_listing()
             // file: a stop asked for meanwhile ends it here.
             if (isInterruptionRequested())
                 break;
-            if (!link_down && isSendable(query) && command->send(query) == Command::Value) {
-                double v;
-                if (parseBoxNumber(command->reply.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), &v))
-                    size = v;
-            }
+            qint64 bytes = 0;
+            if (!link_down && isSendable(query) && command->send(query) == Command::Value &&
+                parseSdSize(command->reply, &bytes))
+                size = double(bytes);
             sizes.append(size);
         }
         while (sizes.size() < files.size())
@@ -575,12 +639,8 @@ void Dcct_thread::read_sd_file(const QString& text)
     // early (a line "ACK" inside it would end the read there otherwise).
     const QString name = text.mid(int(qstrlen("SD:READ:")));
     qint64 size = -1;
-    if (exchange(QStringLiteral("SD:SIZE:") + name, true) == Command::Value) {
-        double bytes = -1;
-        const QString field = command->reply.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        if (parseBoxNumber(field, &bytes) && bytes >= 0 && bytes == std::floor(bytes) && bytes < 9e15)
-            size = qint64(bytes);
-    }
+    if (exchange(QStringLiteral("SD:SIZE:") + name, true) == Command::Value)
+        parseSdSize(command->reply, &size);
     int result = Dcct_data::FileTooLarge;
     bool ok = false;
     if (size <= command->multiline_max_bytes && !link_down && !isInterruptionRequested()) {
@@ -615,9 +675,11 @@ void Dcct_thread::acquire_current()
 {
     if (!command)
         return;
-    const int layout = command->line_layout;
     const int n = command->stream_counter.size();
-    QVector<Dcct_data> blocks;
+    // What to tell, in the order it happened.
+    enum Kind { Block, LastOfRun, Restart };
+    std::vector<std::pair<Kind, Dcct_data>> told;
+    told.reserve(size_t(n / 5 + 2));
     bool resumed = false;
     Dcct_data copy;
     {
@@ -629,57 +691,73 @@ void Dcct_thread::acquire_current()
         }
         if (command->stream_flags >= 0)
             decodeStreamFlags(command->stream_flags, &data);
+        if (command->stream_misfit)
+            layout_wanted = true;
         const double freq = sampleFrequency(data.freq);
-        int head = 0, ext = 0, adc = 0;
+        // After a restart the lines already taken were read with the old
+        // run's layout: their temperatures are not known.
+        bool restarted = false;
+        Half half = halfOf(data, data.buf_select);
+        // The filling half becomes the block a receiver of data_updated reads.
+        const auto pass = [&](Kind kind) {
+            data.buf_select = !data.buf_select;
+            told.emplace_back(kind, data);
+            half = halfOf(data, data.buf_select);
+            half.clear();
+        };
         for (int i = 0; i < n; ++i) {
-            QVector<double>* time = data.buf_select ? &data.time_b : &data.time_a;
-            if (time->size() >= 5) {
-                data.buf_select = !data.buf_select;
-                blocks.append(data);
-                if (data.buf_select) {
-                    data.time_b.clear();
-                    data.current_b.clear();
-                    data.head_t_b.clear();
-                    data.ext_t_b.clear();
-                    data.adc_t_b.clear();
-                } else {
-                    data.time_a.clear();
-                    data.current_a.clear();
-                    data.head_t_a.clear();
-                    data.ext_t_a.clear();
-                    data.adc_t_a.clear();
-                }
-                time = data.buf_select ? &data.time_b : &data.time_a;
+            const double counter = command->stream_counter.at(i);
+            if (counter < run_last_counter) {
+                // The box started its acquisition again (from elsewhere):
+                // the samples so far close the old run.
+                if (!half.time->isEmpty())
+                    pass(LastOfRun);
+                begin_run();
+                half = halfOf(data, data.buf_select);
+                told.emplace_back(Restart, data);
+                command->line_layout = -1;
+                layout_wanted = true;
+                restarted = true;
             }
-            const bool b = data.buf_select;
-            time->append(sampleTime(command->stream_counter.at(i), freq));
+            run_last_counter = counter;
+            if (half.time->size() >= 5)
+                pass(Block);
+            half.time->append(sampleTime(counter, freq));
             const double current = command->stream_current.at(i);
-            (b ? data.current_b : data.current_a).append(current);
+            half.current->append(current);
             data.current = current;
-            // A temperature only when the line carried it: the layout may
-            // have changed since the lines were taken.
-            if ((layout & 4) && head < command->stream_head_t.size()) {
-                data.head_t = command->stream_head_t.at(head++);
-                (b ? data.head_t_b : data.head_t_a).append(data.head_t);
-            }
-            if ((layout & 2) && ext < command->stream_ext_t.size()) {
-                data.ext_t = command->stream_ext_t.at(ext++);
-                (b ? data.ext_t_b : data.ext_t_a).append(data.ext_t);
-            }
-            if ((layout & 1) && adc < command->stream_adc_t.size()) {
-                data.adc_t = command->stream_adc_t.at(adc++);
-                (b ? data.adc_t_b : data.adc_t_a).append(data.adc_t);
-            }
+            const int sample = half.time->size() - 1;
+            const auto temperature = [&](const QVector<double>& from, QVector<double>* series,
+                                         double* latest) {
+                const double t =
+                    restarted ? std::numeric_limits<double>::quiet_NaN() : from.value(i, qQNaN());
+                appendCarried(*series, sample, t);
+                if (!std::isnan(t))
+                    *latest = t;
+            };
+            temperature(command->stream_head_t, half.head_t, &data.head_t);
+            temperature(command->stream_ext_t, half.ext_t, &data.ext_t);
+            temperature(command->stream_adc_t, half.adc_t, &data.adc_t);
         }
-        if (resumed && blocks.isEmpty())
+        if (resumed && told.empty())
             copy = data;
     }
     command->clear_stream_lists();
-    for (const Dcct_data& block : qAsConst(blocks)) {
-        emit data_updated(block);
-        emit status_updated(block);
+    for (const auto& [kind, record] : told) {
+        switch (kind) {
+        case Block:
+            emit data_updated(record);
+            emit status_updated(record);
+            break;
+        case LastOfRun:
+            emit data_updated(record);
+            break;
+        case Restart:
+            emit acquisition_restarted(record);
+            break;
+        }
     }
     // A stream that was quiet says at once that lines come again.
-    if (resumed && blocks.isEmpty())
+    if (resumed && told.empty())
         emit status_updated(copy);
 }

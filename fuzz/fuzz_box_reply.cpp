@@ -1,7 +1,7 @@
 // One-line box replies: the reply class and every decoder a one-line reply
 // goes through (numbers, hexadecimal words, status and error words, channel
-// choice, clock, firmware version, stream frequency), and a read of it cut
-// into its one line.
+// choice, clock, firmware version, stream frequency, SD file size), and the
+// line's kind.
 
 #include "box_protocol.h"
 #include "dcct_data.h"
@@ -53,14 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decodeBoxDate(line, &date) && !date.isValid())
         std::abort();
 
-    // The bytes as one read of a reply: one line at most, whose ending and
-    // whatever follows it are line feeds and NULs only.
-    const QByteArray bytes(begin, int(size));
-    QString one;
-    QByteArray rest;
-    if (takeReplyLine(bytes, &one, &rest) == ReplyRead::One &&
-        (one.contains(QLatin1Char('\r')) || rest.count('\n') + rest.count('\0') != rest.size()))
-        std::abort();
     // A line the classifier calls a stream line is one; a blank one holds nothing.
     const LineKind lineClass = lineKind(begin, end);
     if ((lineClass == LineKind::Stream) != looksLikeStreamLine(begin, end))
@@ -69,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (*p != ' ' && *p != '\n' && *p != '\0' && *p != '\t')
             std::abort();
     }
+
+    qint64 bytes = -1;
+    if (parseSdSize(line, &bytes) && (bytes < 0 || bytes >= sdSizeCap))
+        std::abort();
 
     decodeFirmwareVersion(line);
     isSendable(line);

@@ -183,6 +183,10 @@ private slots:
             << 1000 << QList<Piece>{Piece(1300, "LA"), Piece(900, "T"), Piece(900, "E\r")} << QByteArray()
             << false << 3;
         QTest::newRow("never quiet") << 200 << QList<Piece>() << QByteArray("noise\r") << false << 0;
+        // Stream lines in the wait make it no longer: the reply after it is late.
+        QTest::newRow("a stream line late in the wait")
+            << 1000 << QList<Piece>{Piece(900, "7 0 1.5\r"), Piece(600, "LATE\r")} << QByteArray() << false
+            << 3;
     }
     void lateReplyIsNotTakenForTheNext()
     {
@@ -324,16 +328,19 @@ private slots:
     void multilineCutShortStillFails_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("mid line") << QByteArray("a=1\r\nb=");
-        QTest::newRow("after a line") << QByteArray("a=1\r\n");
-        QTest::newRow("ACK inside the last line") << QByteArray("a=1\r\nACK=2\r\n");
+        QTest::addColumn<qint64>("size"); // -1: not known
+        QTest::newRow("mid line") << QByteArray("a=1\r\nb=") << qint64(-1);
+        QTest::newRow("after a line") << QByteArray("a=1\r\n") << qint64(-1);
+        QTest::newRow("ACK inside the last line") << QByteArray("a=1\r\nACK=2\r\n") << qint64(-1);
+        QTest::newRow("longer than its size") << QByteArray("a=1\r\nb=2\r\nACK\r") << qint64(3);
     }
     void multilineCutShortStillFails()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
         cmd->timeout_ms = 300;
         answer([bytes](const QByteArray&) { return QList<Piece>{Piece(0, bytes)}; });
-        QVERIFY(!cmd->send_multiline(QStringLiteral("SD:READ:A.TXT")));
+        QVERIFY(!cmd->send_multiline(QStringLiteral("SD:READ:A.TXT"), size));
         // Its rest may still come: it is no later command's answer.
         QVERIFY(!cmd->in_step());
     }
@@ -384,6 +391,7 @@ private slots:
         cmd->multiline_max_bytes = 1000;
         answer([](const QByteArray&) { return QList<Piece>{Piece(0, QByteArray(5000, 'x') + "\r\nACK\r")}; });
         QVERIFY(!cmd->send_multiline(QStringLiteral("SD:READ:BIG")));
+        QVERIFY(!cmd->in_step());
     }
 
     void multilineBodyOfExactlyTheCapIsTaken()
@@ -448,8 +456,9 @@ private slots:
     }
 
     // The answer among stream lines, also when the record does not know the
-    // box streams (a line may be cut where the command went out); two lines
-    // that could each be the answer, in one read: neither is.
+    // box streams (a line may be cut where the command went out), whether or
+    // not the command before was answered among stream lines; two lines that
+    // could each be the answer, in one read: neither is.
     void answerPickedFromStream_data()
     {
         QTest::addColumn<QByteArray>("waiting"); // before the command; then, 100 ms later, `later`
@@ -459,6 +468,8 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("NAK among lines")
             << QByteArray() << QByteArray() << QByteArray("5 0 5\rNAK\r") << true << 2;
+        QTest::newRow("a value among lines, ACK awaited")
+            << QByteArray() << QByteArray() << QByteArray("5 0 5\r42\rACK\r") << true << 1;
         QTest::newRow("two answers in one read")
             << QByteArray() << QByteArray() << QByteArray("5 0 5\rACK\r6 0 6\rNAK\r") << true << 0;
         QTest::newRow("stream not known")
@@ -471,6 +482,9 @@ private slots:
     }
     void answerPickedFromStream()
     {
+        answer([](const QByteArray&) { return QList<Piece>{Piece(0, "1 0 1\rFIRST\r")}; });
+        QCOMPARE(cmd->send(QStringLiteral("first:?")), 3);
+        cmd->clear_stream_lists();
         QFETCH(QByteArray, waiting);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, duringStream);
@@ -493,9 +507,7 @@ private slots:
         cmd->timeout_ms = 300;
         const QString text = QStringLiteral("name:?");
         QCOMPARE(duringStream ? cmd->send_during_stream(text) : cmd->send(text), result);
-        QCOMPARE(cmd->reply, result == 3   ? QStringLiteral("SECOND")
-                             : result == 2 ? QStringLiteral("NAK")
-                                           : QString());
+        QCOMPARE(cmd->reply, QStringList({"", "ACK", "NAK", "SECOND"}).at(result));
         QCOMPARE(cmd->stream_counter.value(0, 5.0), 5.0);
         QCOMPARE(cmd->in_step(), result != 0);
     }

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 class LiteralWorkerTest : public QObject
@@ -112,6 +114,21 @@ private:
                          qPrintable(QStringLiteral("%1 at %2").arg(c[i]).arg(t[i])));
         }
         *times += t;
+    }
+
+    // One letter a sample of the blocks from `from` on: the temperatures it
+    // carries ('-' none, 'e' external, 'b' external and ADC).
+    QString carried(int from) const
+    {
+        QString out;
+        for (int k = from; k < rig->blocks.size(); ++k) {
+            const Dcct_data& b = rig->blocks.at(k);
+            const QVector<double>&t = b.buf_select ? b.time_a : b.time_b,
+                  &e = b.buf_select ? b.ext_t_a : b.ext_t_b, &a = b.buf_select ? b.adc_t_a : b.adc_t_b;
+            for (int i = 0; i < t.size(); ++i)
+                out += std::isnan(e.value(i, qQNaN())) ? '-' : std::isnan(a.value(i, qQNaN())) ? 'e' : 'b';
+        }
+        return out;
     }
 
 private slots:
@@ -300,14 +317,39 @@ private slots:
         QCOMPARE(count("status:?") - polls, 2);
     }
 
-    // Stopped from elsewhere while two samples wait for their block: the
-    // poll that learns it leaves nothing of the run behind, so the next run
-    // neither begins quiet nor carries those samples.
-    void stopLearnedFromAPollLeavesNothingBehind()
+    // Every sample of a run reaches data_updated, those of its half-filled
+    // block too, before what ends the run is told, and a run stopped leaves
+    // nothing behind. A run the box started again is timed from its own
+    // counter, and its temperatures wait for a status word to give the
+    // layout; lines of a layout changed on the box keep their samples, ask
+    // for the box's status and then carry the new temperatures.
+    void runsKeepEverySample_data()
     {
-        box->change([](LiteralBox::State& s) {
+        QTest::addColumn<QString>("event"); // the signal that tells it, or what the box does
+        QTest::addColumn<int>("lines");     // streamed with the start
+        QTest::addColumn<QByteArray>("freq");
+        QTest::addColumn<QString>("carried"); // the temperatures of the samples after it (carried())
+        QTest::newRow("stopped from elsewhere") << "stops" << 7 << QByteArray("100") << "";
+        QTest::newRow("stopped here, 12 samples at 1 Hz")
+            << "sentrel_stop_acquire" << 12 << QByteArray("1") << "";
+        QTest::newRow("disconnected") << "connection_changed" << 7 << QByteArray("100") << "";
+        QTest::newRow("started again from elsewhere")
+            << "acquisition_restarted" << 7 << QByteArray("100") << "^-+b+$";
+        QTest::newRow("lines with fewer fields") << "adc off" << 7 << QByteArray("100") << "^b+-+e+$";
+        QTest::newRow("lines with more fields") << "adc on" << 7 << QByteArray("100") << "^e+-+b+$";
+    }
+    void runsKeepEverySample()
+    {
+        QFETCH(QString, event);
+        QFETCH(int, lines);
+        QFETCH(QByteArray, freq);
+        const bool layout = event.startsWith("adc");
+        box->change([&](LiteralBox::State& s) {
             s.lines_per_tick = 0;
-            s.lines_with_start = 7;
+            s.lines_with_start = lines;
+            s.lines_after_stop = 0;
+            s.freq = freq;
+            s.adc_t = event != "adc on";
         });
         startRig(200);
         QVERIFY(connected(QStringLiteral("BOX 1")));
@@ -319,16 +361,65 @@ private slots:
             const Dcct_data& d = rig->thread->data;
             return (d.buf_select ? d.time_b : d.time_a).size();
         };
+        const int full = lines / 5;
         QVERIFY(tickUntil([&] {
             deliverPostedEvents();
-            return rig->blocks.size() == 1 && halfSize() == 2;
+            return rig->blocks.size() == full && halfSize() == lines % 5;
         }));
+        const int asked = count("status:?");
+        QFETCH(QString, carried);
+        if (event == "stops") {
+            box->change([](LiteralBox::State& s) { s.acquiring = false; });
+            QVERIFY(tickUntil([this] { return !isAcquiring(); }));
+        } else if (event == "sentrel_stop_acquire") {
+            rig->thread->enqueue(3, QStringLiteral("OFF"));
+            QVERIFY(tick());
+        } else if (event == "connection_changed") {
+            rig->stop();
+        } else {
+            box->change([&](LiteralBox::State& s) {
+                s.lines_per_tick = 1;
+                s.adc_t = layout ? !s.adc_t : s.adc_t;
+                s.counter = layout ? s.counter : 1;
+            });
+            QVERIFY(tickUntil([&] {
+                deliverPostedEvents();
+                return QRegularExpression(carried).match(this->carried(layout ? 0 : full + 1)).hasMatch();
+            }));
+            QVERIFY(count("status:?") > asked);
+        }
+        if (layout) {
+            QCOMPARE(rig->statuses.last().line_layout, event == "adc on" ? 3 : 2);
+            // No sample lost: the counter of the last is the number of samples.
+            const Dcct_data& last = rig->blocks.last();
+            QCOMPARE(qRound((last.buf_select ? last.time_a : last.time_b).last() * 100),
+                     this->carried(0).size());
+            return;
+        }
+        QVERIFY(rig->waitFor([&] { return rig->blocks.size() > full; }));
+        const int told =
+            event == "connection_changed" ? rig->order.lastIndexOf(event) : rig->order.indexOf(event);
+        QVERIFY(told < 0 || rig->order.mid(0, told).count("data_updated") > full);
+        QVector<double> times, expected;
+        for (int i = 0; i <= full; ++i) {
+            times += rig->blocks.at(i).buf_select ? rig->blocks.at(i).time_a : rig->blocks.at(i).time_b;
+            QCOMPARE(rig->blocks.at(i).run, 1);
+        }
+        for (int c = 1; c <= lines; ++c)
+            expected << (c == 1 ? 0 : c / freq.toDouble());
+        QCOMPARE(times, expected);
+        if (event == "acquisition_restarted") {
+            const Dcct_data& next = rig->blocks.at(full + 1);
+            QCOMPARE(rig->restarts.first().run, 2);
+            QCOMPARE(next.run, 2);
+            QCOMPARE((next.buf_select ? next.time_a : next.time_b).first(), 0.0);
+        }
+        if (event != "stops" && event != "sentrel_stop_acquire")
+            return;
         box->change([](LiteralBox::State& s) {
-            s.acquiring = false;
+            s.freq = "100";
             s.lines_with_start = 0;
         });
-        QVERIFY(tickUntil([this] { return !isAcquiring(); }));
-
         QVERIFY(startAcquisition());
         QVERIFY(tick()); // the first tick of the new stream
         QVERIFY(!isQuiet());
@@ -339,9 +430,10 @@ private slots:
             deliverPostedEvents();
             return rig->blocks.size() > blocks;
         }));
-        QVector<double> times;
-        checkBlock(rig->blocks.at(blocks), &times);
-        QCOMPARE(times.first(), 0.0);
+        QVector<double> next;
+        checkBlock(rig->blocks.at(blocks), &next);
+        QCOMPARE(next.first(), 0.0);
+        QCOMPARE(rig->blocks.at(blocks).run, 2);
     }
 
     // A box that keeps streaming through the greeting's "PRINT:OFF" (though

@@ -147,6 +147,24 @@ private slots:
         if (ok)
             QCOMPARE(v, value);
     }
+
+    // One rule for a file's size, in the listing and before a file is read.
+    void sdSize_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<qint64>("bytes"); // -1: no size
+        QTest::newRow("bytes") << "1234" << qint64(1234);
+        QTest::newRow("unit after it") << "0 bytes" << qint64(0);
+        QTest::newRow("no card holds it") << "140737488355328" << qint64(-1);
+        QTest::newRow("fraction") << "12.5" << qint64(-1);
+    }
+    void sdSize()
+    {
+        QFETCH(QString, reply);
+        qint64 bytes = -1;
+        parseSdSize(reply, &bytes);
+        QTEST(bytes, "bytes");
+    }
 };
 
 class StreamLineTest : public QObject
@@ -172,17 +190,18 @@ private slots:
         QTest::newRow("layout 7") << QByteArray("9 ff 3 25 21 30") << 7 << true << 9.0 << 0xff << 3.0 << 25.0 << 21.0 << 30.0;
         QTest::newRow("leading line feed") << QByteArray("\n7 0 1") << 0 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("trailing blank") << QByteArray("7 0 1 ") << 0 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("extra field ignored") << QByteArray("7 0 1 99") << 0 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
+        // A line of another length than the layout keeps its sample, not its temperatures (0 here).
+        QTest::newRow("one field more") << QByteArray("7 0 1 99") << 0 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("flags keep low byte") << QByteArray("7 1c3 1") << 0 << true << 7.0 << 0xc3 << 1.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("empty") << QByteArray("") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("only line feed") << QByteArray("\n") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("too few fields") << QByteArray("7 0") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("missing temperature") << QByteArray("7 0 1 25") << 3 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("one field less") << QByteArray("7 0 1 25") << 3 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("counter not a number") << QByteArray("x 0 1") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("current not a number") << QByteArray("7 0 abc") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("flags not hex") << QByteArray("7 zz 1") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("double blank") << QByteArray("7  0 1") << 0 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("layout above 7") << QByteArray("7 0 1 2 3 4 5") << 8 << false << 0.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("layout not known") << QByteArray("7 0 1 2 3 4 5") << -1 << true << 7.0 << 0 << 1.0 << 0.0 << 0.0 << 0.0;
     }
     void parse()
     {
@@ -190,12 +209,15 @@ private slots:
         QFETCH(int, layout);
         QFETCH(bool, ok);
         StreamSample s;
-        QCOMPARE(parseStreamLine(line.constData(), line.constData() + line.size(), layout, &s), ok);
+        const StreamFit fit = parseStreamLine(line.constData(), line.constData() + line.size(), layout, &s);
+        QCOMPARE(fit != StreamFit::NoSample, ok);
         if (!ok)
             return;
         QTEST(s.counter, "counter");
         QTEST(s.flags, "flags");
         QTEST(s.current, "current");
+        for (double* t : {&s.head_t, &s.ext_t, &s.adc_t})
+            *t = std::isnan(*t) ? 0 : *t;
         QTEST(s.head_t, "head");
         QTEST(s.ext_t, "ext");
         QTEST(s.adc_t, "adc");

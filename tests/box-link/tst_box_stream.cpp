@@ -114,7 +114,6 @@ private slots:
     void badLinesAreDroppedWhole_data()
     {
         QTest::addColumn<QByteArray>("bad");
-        QTest::newRow("too few fields") << QByteArray("2 80 1.0");
         QTest::newRow("counter not a number") << QByteArray("x 80 1.0 20 30");
         QTest::newRow("current not a number") << QByteArray("2 80 --- 20 30");
         QTest::newRow("temperature not a number") << QByteArray("2 80 1.0 20 hot");
@@ -322,17 +321,42 @@ private slots:
         QVERIFY(d.adc_t_a.isEmpty());
     }
 
-    // A bad line in the middle must not shift temperatures onto other samples.
-    void seriesStayParallelAcrossBadLines()
+    // A temperature stays with its own sample and its own series: a bad line
+    // adds nothing, a line of another length than the layout (changed on the
+    // box) keeps its sample without temperatures (-1 here: NaN).
+    void temperaturesStayWithTheirSample_data()
     {
-        Rig rig(7, QStringLiteral("1"));
-        rig.feed("1 0 1 21 31 41\r2 0 2 22\r3 0 x 23 33 43\r4 0 4 24 34 44\r");
+        using V = QVector<double>;
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<V>("current");
+        QTest::addColumn<V>("head");
+        QTest::addColumn<V>("ext");
+        QTest::addColumn<V>("adc");
+        QTest::newRow("a bad line, one with fewer fields")
+            << 3 << QByteArray("1 41 0.5 20 30\r2 80 1.0\r3 41 x 21 31\r4 41 1.5 22 32\r") << V{0.5, 1.0, 1.5}
+            << V{} << V{20, -1, 22} << V{30, -1, 32};
+        QTest::newRow("a line with more fields") << 2 << QByteArray("1 0 1 31\r2 0 2 22 32\r3 0 3 33\r")
+                                                 << V{1, 2, 3} << V{} << V{31, -1, 33} << V{};
+        QTest::newRow("carried from the second line")
+            << 4 << QByteArray("1 0 1\r2 0 2 22\r") << V{1, 2} << V{-1, 22} << V{} << V{};
+    }
+    void temperaturesStayWithTheirSample()
+    {
+        QFETCH(int, layout);
+        QFETCH(QByteArray, lines);
+        Rig rig(layout, QStringLiteral("1"));
+        rig.feed(lines);
         const Dcct_data& d = rig.thread.data;
-        QCOMPARE(d.current_a, QVector<double>({1, 4}));
-        QCOMPARE(d.head_t_a, QVector<double>({21, 24}));
-        QCOMPARE(d.ext_t_a, QVector<double>({31, 34}));
-        QCOMPARE(d.adc_t_a, QVector<double>({41, 44}));
-        QCOMPARE(d.time_a.size(), 2);
+        const auto shown = [](QVector<double> v) {
+            for (double& t : v)
+                t = std::isnan(t) ? -1 : t;
+            return v;
+        };
+        QTEST(d.current_a, "current");
+        QTEST(shown(d.head_t_a), "head");
+        QTEST(shown(d.ext_t_a), "ext");
+        QTEST(shown(d.adc_t_a), "adc");
     }
 
     void flagsComeFromTheLastValidLine()

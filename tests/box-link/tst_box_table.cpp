@@ -478,12 +478,20 @@ private slots:
         QTest::addColumn<bool>("acquiring");
         QTest::addColumn<QByteArrayList>("sent");
         const QByteArray streamingHeadT("1 0 1.5 30.5\r2 0 1.6 30.6\r140001\r"); // bits 0, 18, 20
+        const QByteArray late("0 0 1.4 30.4\r");
         QTest::newRow("start refused")
             << "ON" << QByteArray("NAK\r") << QByteArray() << false << QByteArrayList{"acq:ON"};
         QTest::newRow("start lost, the box streams")
             << "ON" << QByteArray() << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
         QTest::newRow("start lost, the box idle")
             << "ON" << QByteArray() << QByteArray("0\r") << false << QByteArrayList{"acq:ON", "status:?"};
+        QTest::newRow("start lost, its status word garbled")
+            << "ON" << QByteArray() << QByteArray("ZZ\r") << false << QByteArrayList{"acq:ON", "status:?"};
+        // Lost, and stream lines come past the answer's wait while the link falls quiet.
+        QTest::newRow("start lost, samples meanwhile")
+            << "ON" << late << streamingHeadT << true << QByteArrayList{"acq:ON", "status:?"};
+        QTest::newRow("stop lost, samples meanwhile")
+            << "OFF" << late << streamingHeadT << true << QByteArrayList{"acq:OFF", "status:?"};
         QTest::newRow("stop refused")
             << "OFF" << QByteArray("NAK\r") << QByteArray() << true << QByteArrayList{"acq:OFF"};
         QTest::newRow("stop lost, the box stopped")
@@ -501,18 +509,86 @@ private slots:
         QSignalSpy told(thread.get(),
                         start ? &Dcct_thread::sentrel_start_acquire : &Dcct_thread::sentrel_stop_acquire);
         thread->data.acquiring = !start;
-        replies["acq:" + arg.toLatin1()] = answer;
         replies["status:?"] = status;
+        if (answer.startsWith('0'))
+            box->setResponder([&](const QByteArray& c) {
+                return QList<Piece>{Piece(c == "status:?" ? 0 : 450, c == "status:?" ? status : answer)};
+            });
+        else
+            replies["acq:" + arg.toLatin1()] = answer;
         thread->enqueue(3, arg);
         thread->process();
         QCOMPARE(told.count(), 1);
         QCOMPARE(told.at(0).at(0).value<Dcct_data>().acquiring, acquiring);
+        // The status word is the box's only when it could be read.
+        QCOMPARE(told.at(0).at(0).value<Dcct_data>().wasRead(80),
+                 !status.isEmpty() && !status.startsWith('Z'));
         QTEST(sent(), "sent");
         if (status.startsWith('1')) {
-            // The lines next to the answer are samples; the next ones carry the head's temperature.
+            // The lines next to the answer are samples, those streamed while the link fell quiet
+            // too (every line here has flags 0); the next ones carry the head's temperature.
             QCOMPARE(cmd->line_layout, 4);
-            QCOMPARE(cmd->stream_counter.size() + thread->data.time_a.size(), 2);
+            QCOMPARE(cmd->stream_counter.size() + thread->data.time_a.size(), (answer + status).count(" 0 "));
         }
+    }
+
+    // An action stops at its first step that did not go through: one not
+    // written or not answered, or one later steps depend on ("!") that the
+    // box did not accept. Its queries still run.
+    void actionStopsAtAStepThatDidNotGoThrough_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // code[:argument][!]
+        QTest::addColumn<QString>("answer");    // command|reply ("-": none; the others ACK), or read-only
+        QTest::addColumn<QByteArrayList>("sent");
+        QTest::addColumn<QString>("stopped"); // command|sent|answer|not sent
+        const QStringList names{"72:A", "73", "72:B"};
+        QTest::newRow("refused") << names << "sentrel:name:A|NAK"
+                                 << QByteArrayList{"sentrel:name:A", "sentrel:name:?", "sentrel:name:B"}
+                                 << "";
+        QTest::newRow("unanswered") << names << "sentrel:name:A|-"
+                                    << QByteArrayList{"sentrel:name:A", "sentrel:name:?"}
+                                    << "sentrel:name:A|1|0|sentrel:name:B";
+        QTest::newRow("not written") << names << "read-only" << QByteArrayList()
+                                     << "sentrel:name:A|0|0|sentrel:name:B";
+        QTest::newRow("depended on, refused")
+            << QStringList{"101!", "18:ON", "5", "6:10"} << "SD:MOUNT|NAK"
+            << QByteArrayList{"SD:MOUNT", "freq:?"} << "SD:MOUNT|1|2|save:ON,freq:10";
+        QTest::newRow("depended on, another reply") << QStringList{"1:DLOG!", "18:ON"} << "mode:DLOG|42"
+                                                    << QByteArrayList{"mode:DLOG"} << "mode:DLOG|1|3|save:ON";
+        QTest::newRow("depended on, accepted") << QStringList{"1:DLOG!", "101!", "18:ON"} << ""
+                                               << QByteArrayList{"mode:DLOG", "SD:MOUNT", "save:ON"} << "";
+    }
+    void actionStopsAtAStepThatDidNotGoThrough()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, answer);
+        replies[answer.section('|', 0, 0).toLatin1()] =
+            answer.endsWith("|-") ? QByteArray() : answer.section('|', 1).toLatin1() + '\r';
+        if (answer == "read-only") {
+            socket->abort();
+            socket->connectToHost(QStringLiteral("127.0.0.1"), box->port(), QIODevice::ReadOnly);
+            QVERIFY(socket->waitForConnected(20000));
+        }
+        QSignalSpy stops(thread.get(), &Dcct_thread::action_stopped);
+        {
+            const Dcct_thread::Action action(thread.get());
+            for (const QString& step : steps) {
+                const auto how =
+                    step.endsWith('!') ? Dcct_thread::Step::NeedsAcceptance : Dcct_thread::Step::Independent;
+                const int code = QString(step).remove('!').section(':', 0, 0).toInt();
+                if (step.contains(':'))
+                    thread->enqueue(code, QString(step).remove('!').section(':', 1), how);
+                else
+                    thread->enqueue(code, how);
+            }
+        }
+        runQueue();
+        thread->process(); // the action ends
+        QTEST(answer == "read-only" ? box->commands() : sent(), "sent");
+        const QVariantList s = stops.value(0);
+        const QStringList stopped{s.value(0).toString(), QString::number(s.value(1).toBool()),
+                                  s.value(3).toString(), s.value(2).toStringList().join(',')};
+        QTEST(s.isEmpty() ? QString() : stopped.join('|'), "stopped");
     }
 };
 

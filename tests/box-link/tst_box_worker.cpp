@@ -319,10 +319,11 @@ private slots:
     void stillQueuedPrintOffIsSentBeforeClosing_data()
     {
         QTest::addColumn<QString>("lost"); // a command whose reply comes 20 s late
-        QTest::addColumn<bool>("quiet");   // disconnected while the line is awaited to fall quiet
-        QTest::newRow("in step") << "" << false;
-        QTest::newRow("a reply lost just before") << "sentrel:name:?" << false;
-        QTest::newRow("awaiting quiet after a lost reply") << "sentrel:name:?" << true;
+        QTest::addColumn<int>("quiet");    // disconnected while this code awaits the line to fall quiet
+        QTest::newRow("in step") << "" << 0;
+        QTest::newRow("a reply lost just before") << "sentrel:name:?" << 0;
+        QTest::newRow("awaiting quiet after a lost reply") << "sentrel:name:?" << 80;
+        QTest::newRow("print:OFF awaiting quiet") << "sentrel:name:?" << 16;
     }
     void stillQueuedPrintOffIsSentBeforeClosing()
     {
@@ -335,17 +336,21 @@ private slots:
             rig->thread->enqueue(73);
             QVERIFY(rig->waitFor([&] { return sim->commandLog().last() == lost; }));
         }
-        QFETCH(bool, quiet);
+        QFETCH(int, quiet);
         if (quiet) {
             // Its wait ran out; the next command first waits for the line to fall quiet.
             QVERIFY(rig->waitFor([&] { return rig->connections.contains(qMakePair(5, true)); }, 20000));
-            rig->thread->enqueue(80);
+            if (quiet == 16)
+                rig->thread->enqueue(16, QStringLiteral("OFF"));
+            else
+                rig->thread->enqueue(quiet);
             QVERIFY(rig->waitFor([&] { return rig->thread->queue_length() == 0; }));
         }
         QElapsedTimer clock;
         clock.start();
         // As the viewer's Disconnect does.
-        rig->thread->enqueue(16, QStringLiteral("OFF"));
+        if (quiet != 16)
+            rig->thread->enqueue(16, QStringLiteral("OFF"));
         rig->thread->requestInterruption();
         rig->thread->quit();
         QVERIFY(rig->thread->wait(20000));

@@ -25,6 +25,7 @@ public:
     QList<Dcct_data> starts;
     QList<Dcct_data> foundAcquiring;
     QList<Dcct_data> stops;
+    QList<Dcct_data> restarts;
     QStringList actionStops; // the command each stopped action stopped at
     QStringList order; // signal names in arrival order
 
@@ -65,7 +66,12 @@ public:
                 },
                 Qt::QueuedConnection);
         connect(
-            t, &Dcct_thread::sentrel_stop_acquire, this, [this](const Dcct_data& d) { stops << d; },
+            t, &Dcct_thread::sentrel_stop_acquire, this,
+            [this](const Dcct_data& d) { stops << d, order << QStringLiteral("sentrel_stop_acquire"); },
+            Qt::QueuedConnection);
+        connect(
+            t, &Dcct_thread::acquisition_restarted, this,
+            [this](const Dcct_data& d) { restarts << d, order << QStringLiteral("acquisition_restarted"); },
             Qt::QueuedConnection);
         connect(
             t, &Dcct_thread::action_stopped, this, [this](const QString& command) { actionStops << command; },
