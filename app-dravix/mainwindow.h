@@ -211,10 +211,8 @@ private:
     QList<QCPGraph*> adc_graphs;
     QList<double> row_time_offset;
     QList<bool> first_block;
-    // The box's own time of the row's latest sample (NaN before the first
-    // of a run), and whether the worker said the next sample starts a new
-    // run: a run that begins again must not be drawn over the one before.
-    QList<double> last_box_time;
+    // Whether the worker said the row's next sample starts a new run: a run
+    // that begins again must not be drawn over the one before.
     QList<bool> run_restarted;
     // Boxes whose restart is being told, so a box restarting over and over
     // does not stack one message on another.

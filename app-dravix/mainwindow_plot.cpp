@@ -168,7 +168,6 @@ void MainWindow::clearRowGraphs(int row)
 {
     for (QList<QCPGraph*>* list : {&current_graphs, &ext_graphs, &head_graphs, &adc_graphs})
         list->at(row)->data()->clear();
-    last_box_time[row] = qQNaN();
     run_restarted[row] = false;
 }
 
@@ -248,19 +247,9 @@ void MainWindow::plotBlock(int row, const Dcct_data& data)
                 }
             }
             first_block[row] = false;
-        } else if (run_restarted.at(row) || t <= last_box_time.at(row)) {
-            // A box time that goes back is a counter that began again, also
-            // when no one said so.
-            if (!run_restarted.at(row)) {
-                QPointer<Dcct_thread> thread = thread_list.at(row);
-                QTimer::singleShot(0, this, [this, thread] {
-                    if (thread)
-                        tellRestart(thread);
-                });
-            }
+        } else if (run_restarted.at(row)) {
             continueAfterRestart(row, t, data);
         }
-        last_box_time[row] = t;
 
         const double x = t - row_time_offset.at(row) + x_origin;
         current_graphs.at(row)->addData(x, c);
@@ -309,7 +298,6 @@ void MainWindow::acquisition_restarted(Dcct_data data)
     if (row < 0)
         return;
     run_restarted[row] = true;
-    last_box_time[row] = qQNaN();
     tellRestart(thread_list.at(row));
 }
 

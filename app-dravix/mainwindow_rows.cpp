@@ -167,13 +167,8 @@ int MainWindow::insertBoxRow(bool is_tcp, const QString& ip, const QString& com_
             Qt::QueuedConnection);
     connect(thread, &Dcct_thread::sentrel_stop_acquire, this, &MainWindow::acquisition_OFF_result,
             Qt::QueuedConnection);
-    // Looked up by name: a worker built without the restart signal leaves
-    // the row to see the restart in the samples' times alone.
-    const int restarted = Dcct_thread::staticMetaObject.indexOfSignal("acquisition_restarted(Dcct_data)");
-    if (restarted >= 0)
-        connect(thread, Dcct_thread::staticMetaObject.method(restarted), this,
-                staticMetaObject.method(staticMetaObject.indexOfSlot("acquisition_restarted(Dcct_data)")),
-                Qt::QueuedConnection);
+    connect(thread, &Dcct_thread::acquisition_restarted, this, &MainWindow::acquisition_restarted,
+            Qt::QueuedConnection);
     connect(
         thread, &QThread::finished, this,
         [this, thread] {
@@ -212,7 +207,6 @@ int MainWindow::insertBoxRow(bool is_tcp, const QString& ip, const QString& com_
     makeRowGraphs();
     first_block.append(false);
     row_time_offset.append(0.0);
-    last_box_time.append(qQNaN());
     run_restarted.append(false);
     link_down.append(false);
     plot()->replot(QCustomPlot::rpQueuedReplot);
@@ -354,7 +348,6 @@ void MainWindow::removeBoxRow(int row)
     dropButton(status_buttons);
     row_time_offset.removeAt(row);
     first_block.removeAt(row);
-    last_box_time.removeAt(row);
     run_restarted.removeAt(row);
     link_down.removeAt(row);
 

@@ -5,6 +5,7 @@
 #include "ui_setup_dialog.h"
 
 #include "box_protocol.h"
+#include "command.h"
 #include "dcct_thread.h"
 #include "deliberateinput.h"
 #include "prompts.h"
@@ -356,11 +357,13 @@ void Setup_dialog::show_set_answers(const Dcct_data& data)
     }
 }
 
-void Setup_dialog::show_action_stop(QString command, bool sent, QStringList not_sent)
+void Setup_dialog::show_action_stop(QString command, bool sent, QStringList not_sent, int result)
 {
     const QString quoted = QLatin1Char('"') + command + QLatin1Char('"');
-    const QString why = sent ? tr("SENTREL did not answer %1").arg(quoted)
-                             : tr("%1 could not be sent to SENTREL").arg(quoted);
+    const QString why = !sent                      ? tr("%1 could not be sent to SENTREL").arg(quoted)
+                        : result == Command::Nak   ? tr("SENTREL refused %1").arg(quoted)
+                        : result == Command::Value ? tr("SENTREL did not acknowledge %1").arg(quoted)
+                                                   : tr("SENTREL did not answer %1").arg(quoted);
     warn(tr("%1, so the rest of this Apply was not sent: %2.").arg(why, not_sent.join(QStringLiteral(", "))));
 }
 

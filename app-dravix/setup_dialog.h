@@ -71,7 +71,7 @@ public slots:
     void update_status_conf_dialog(Dcct_data data);
     void update_file_read_dialog(Dcct_data data);
     // An Apply stopped at `command`: says so, and what was not sent after it.
-    void show_action_stop(QString command, bool sent, QStringList not_sent);
+    void show_action_stop(QString command, bool sent, QStringList not_sent, int result);
 
 private slots:
     void on_pushButton_refresh_clicked();

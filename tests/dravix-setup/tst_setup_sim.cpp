@@ -235,6 +235,11 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply_data()
         << limits + QStringList{"late alarm:on 1300"} << QStringList() << "doubleSpinBox_alaMax=400" << alarm
         << QStringList{"alarm_ulim=500", "alarm_llim=-500", "alarm=1"}
         << "SENTREL did not answer \"alarm:ON\", so the rest of this Apply was not sent: alarm:ulim:400.";
+    QTest::newRow("card refused before saving") << QStringList{"nak sd:mount"} << QStringList()
+                                                << "checkBox_save_to_SD=true" << "pushButton_apply_mode"
+                                                << QStringList{"save=0"}
+                                                << "SENTREL refused \"SD:MOUNT\", so the rest of this Apply "
+                                                   "was not sent: save:ON.";
     QTest::newRow("name answered late") << QStringList{"late sentrel:name 1300 2"} << QStringList()
                                         << "lineEdit_sentrel_name=NEW" << name << QStringList{"name=NEW"}
                                         << "SENTREL did not answer when its name was set to \"NEW\": whether "
@@ -261,7 +266,9 @@ void SetupSimulatorTest::fieldsShowTheirOwnReply()
     QFETCH(QString, button);
     if (!typed.isEmpty()) {
         QWidget* field = rig.w<QWidget>(qPrintable(typed.section(QLatin1Char('='), 0, 0)));
-        field->setProperty(qobject_cast<QLineEdit*>(field) ? "text" : "value",
+        field->setProperty(qobject_cast<QLineEdit*>(field)         ? "text"
+                           : qobject_cast<QAbstractButton*>(field) ? "checked"
+                                                                   : "value",
                            typed.section(QLatin1Char('='), 1));
     }
     rig.w<QCheckBox>("checkBox_alarm")->setChecked(true); // the one change made on the alarm page

@@ -152,11 +152,16 @@ private slots:
         QFETCH(double, last);
         QFETCH(double, freq);
         const int row = startRow(4);
-        Dcct_data d = makeBlock({0, last, 0, 1 / freq}, {1, 2, 3, 4}, 4);
+        Dcct_data d = makeBlock({0, last}, {1, 2}, 4);
         d.freq = QString::number(freq);
         d.head_t_a[0] = qQNaN(); // no head temperature in that sample: no point
         const double next = window->timeOrigin() + last + 1 / freq;
         const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        emit window->boxThread(row)->data_updated(d);
+        emit window->boxThread(row)->acquisition_restarted(d);
+        d.time_a = {0, 1 / freq};
+        d.current_a = {3, 4};
+        d.head_t_a = {32, 33};
         emit window->boxThread(row)->data_updated(d);
         QTRY_COMPARE(prompts->count(QStringLiteral("Acquisition")), 1);
         const QVector<double> k = keys(graph(row, MainWindow::CurrentGraph));
